@@ -1,15 +1,17 @@
 #pragma once
 // The texts the run views show for numbers: distances, speeds, altitudes, paces, clock
 // times, durations, energy and coordinates. The unit system and the clock format come
-// from the settings block each time a text is made, so a change shows at the next paint.
+// from the settings block each time a view paints, so a change shows at the next paint.
 #include <string>
+
+#include "data/device_settings.h"
 
 namespace dorvath {
 
 struct FormatSettings {
     int unitSystem = 0;               // 0 metric, 1 imperial, anything else: no unit texts
     int tformat = 0;                  // 1: 12-hour clock, else 24-hour
-    static FormatSettings current();  // from AppState's settings block
+    static FormatSettings of(const DeviceSettings& settings);
 };
 
 // Minutes and seconds per kilometre of a speed in km/h; 0'00" below 1 km/h.
@@ -18,13 +20,13 @@ struct Pace {
 };
 Pace PaceFromSpeed(double kmh);
 
-std::string FormatDistance(double metres, const FormatSettings& s = FormatSettings::current());
-std::string FormatSpeed(double kmh, const FormatSettings& s = FormatSettings::current());
-std::string FormatAltitude(double metres, const FormatSettings& s = FormatSettings::current());
+std::string FormatDistance(double metres, const FormatSettings& s);
+std::string FormatSpeed(double kmh, const FormatSettings& s);
+std::string FormatAltitude(double metres, const FormatSettings& s);
 std::string FormatPace(double kmh);  // always per kilometre
-std::string FormatClockSeconds(double oleDate, const FormatSettings& s = FormatSettings::current());
-std::string FormatClockMinutes(double oleDate, const FormatSettings& s = FormatSettings::current());
-std::string FormatDateAndTime(double oleDate, const FormatSettings& s = FormatSettings::current());
+std::string FormatClockSeconds(double oleDate, const FormatSettings& s);
+std::string FormatClockMinutes(double oleDate, const FormatSettings& s);
+std::string FormatDateAndTime(double oleDate, const FormatSettings& s);
 std::string FormatDuration(int seconds);
 std::string FormatLapLabel(int lapNumber, int seconds);  // lapNumber from 1
 std::string FormatEnergy(int kcal);
