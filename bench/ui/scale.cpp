@@ -215,7 +215,7 @@ double MedianServeStartMs(const std::filesystem::path& dataDir) {
 
 // A database from before the best efforts, as the first start after an upgrade finds it.
 void PrintBackfill(TrackDatabase& db) {
-    db.execute("drop table TKBEST;");
+    db.execute("drop table TKEFFORT;");
     const auto t0 = std::chrono::steady_clock::now();
     const int runs = db.fillMissingBests();
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

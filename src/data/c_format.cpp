@@ -1,5 +1,6 @@
 #include "data/c_format.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -28,12 +29,23 @@ void Pad(std::string& out, std::string_view body, int width, bool left, bool zer
     }
 }
 
-std::string Fixed(double v, int precision) {
-    if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
-    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
-    return std::string(buf, r.ptr);
+// %f, %e or %g of v, as printf writes them in the C locale.
+std::string Floating(double v, int precision, std::chars_format form, bool upper) {
+    std::string out;
+    if (std::isnan(v))
+        out = std::signbit(v) ? "-nan" : "nan";
+    else if (std::isinf(v))
+        out = v < 0 ? "-inf" : "inf";
+    else {
+        char buf[400];
+        // printf's %g takes a precision of 0 as 1
+        if (form == std::chars_format::general && precision == 0) precision = 1;
+        auto r = std::to_chars(buf, buf + sizeof buf, v, form, precision);
+        out.assign(buf, r.ptr);
+    }
+    if (upper)
+        for (auto& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return out;
 }
 
 // One conversion: %[-0][width][.precision][l|h|z...]conv.
@@ -109,8 +121,17 @@ std::string Render(Spec& s, const FormatArg& a) {
         }
         case 'f':
         case 'F':
-            body = Fixed(AsDouble(a), s.precision < 0 ? 6 : s.precision);
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G': {
+            const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(s.conv)));
+            const auto form = lower == 'f'   ? std::chars_format::fixed
+                              : lower == 'e' ? std::chars_format::scientific
+                                             : std::chars_format::general;
+            body = Floating(AsDouble(a), s.precision < 0 ? 6 : s.precision, form, lower != s.conv);
             break;
+        }
         case 'c':
             body.assign(1, static_cast<char>(AsInt(a)));
             break;

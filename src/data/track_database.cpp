@@ -143,6 +143,16 @@ void TrackDatabase::inTransaction(const char* begin, const std::function<void()>
 void TrackDatabase::createTables() {
     // A database that has everything is only read: a read-only one still opens.
     if (tableExists("TK") && tableExists("TKPT") && tableExists("LAP") && !indexesMissing()) return;
+    // Runs whose table is gone: making a new TK would show an empty database and bury
+    // them, so nothing is changed.
+    auto holdsRows = [&](const char* table) {
+        return tableExists(table) &&
+               queryInt(SqlFormat("select count(*) from (select 1 from %s limit 1);", table)) > 0;
+    };
+    if (!tableExists("TK") && (holdsRows("TKPT") || holdsRows("LAP")))
+        throw CppSQLite3Exception(kCppSqliteError,
+                                  "the database is damaged: its table TK is missing while the "
+                                  "points or laps of its runs are there");
     // All or nothing: a process killed in its first moments must not leave TK without
     // TKPT. "immediate" takes the write lock before the checks, so two starts at once
     // cannot both decide to create.
@@ -187,13 +197,13 @@ void TrackDatabase::insertTrack(Track& t) {
 }
 
 namespace {
-const char* const kPointText =
+constexpr const char* kPointText =
     "insert into TKPT (tkid,sindex,time,lat,lng,dist,speed,kcal,pace,atli) values "
     "(%d,%d,%f,%f,%f,%f,%f,%d,%f,%f);";
 const char* const kPointBound =
     "insert into TKPT (tkid,sindex,time,lat,lng,dist,speed,kcal,pace,atli) values "
     "(?,?,?,?,?,?,?,?,?,?);";
-const char* const kLapText =
+constexpr const char* kLapText =
     "insert into LAP (tkid,sindex,time,dist,kcal,pace,si,ei) values (%d,%d,%d,%f,%d,%f,%d,%d);";
 const char* const kLapBound =
     "insert into LAP (tkid,sindex,time,dist,kcal,pace,si,ei) values (?,?,?,?,?,?,?,?);";
@@ -288,7 +298,7 @@ void TrackDatabase::deleteTrack(int objid) {
     execute(SqlFormat("delete from TK where objid = %d;", objid));
     execute(SqlFormat("delete from TKPT where tkid = %d;", objid));
     execute(SqlFormat("delete from LAP where tkid = %d;", objid));
-    if (tableExists("TKBEST")) execute(SqlFormat("delete from TKBEST where tkid = %d;", objid));
+    if (tableExists("TKEFFORT")) execute(SqlFormat("delete from TKEFFORT where tkid = %d;", objid));
     if (tableExists("TKRAW")) execute(SqlFormat("delete from TKRAW where tkid = %d;", objid));
 }
 

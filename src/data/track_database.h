@@ -120,7 +120,7 @@ class TrackDatabase {
     void storeTrack(Track& t, std::vector<TrackPoint>& points, std::vector<Lap>& laps,
                     std::optional<uint32_t> rawStart = std::nullopt);
 
-    // Makes TKRAW and TKBEST when missing. Called before another thread writes runs: their
+    // Makes TKRAW and TKEFFORT when missing. Called before another thread writes runs: their
     // creation then never changes the schema under a statement of this one.
     void createSideTables();
 
@@ -134,9 +134,9 @@ class TrackDatabase {
     // converted with another time zone, unless their point counts differ.
     std::vector<Track> sameLogCandidates(double start, double dist, int32_t elapsed);
 
-    // Best efforts, kept per run in TKBEST beside the specified tables. A row counts for
-    // the run with its objid and stime, so rows an older copy of the program left behind
-    // when it deleted a run never count for another.
+    // Best efforts, kept per run and distance in TKEFFORT beside the specified tables. A row counts
+    // for the run with its objid and stime, so rows an older copy of the program left behind when
+    // it deleted a run never count for another.
     void storeBests(const Track& t, const RunEfforts& efforts);
     std::vector<Track> runsWithoutBests();
     // Computes and keeps the best efforts of every run that has none (a database from

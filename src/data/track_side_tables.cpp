@@ -1,4 +1,4 @@
-// The tables kept beside the specified ones: each run's best efforts (TKBEST) and each
+// The tables kept beside the specified ones: each run's best efforts (TKEFFORT) and each
 // downloaded run's raw watch start (TKRAW). An older copy of the program ignores them.
 #include <algorithm>
 #include <cmath>
@@ -8,12 +8,28 @@
 
 namespace dorvath {
 namespace {
-// Each run's best efforts, beside the tables too; made with the first run that has them,
-// so a new database holds the three tables alone.
+// Each run's best efforts by distance in metres, beside the tables too; made with the
+// first run that has them, so a new database holds the three tables alone. TKBEST, an
+// earlier table of them kept by their place in the list of distances, is dropped: its
+// runs get their efforts again.
 const char* const kCreateBests =
-    "create table if not exists TKBEST (tkid integer,stime double,effort integer,"
+    "create table if not exists TKEFFORT (tkid integer,stime double,metres double,"
     "seconds integer,si integer);";
-const char* const kBestsIndex = "create index if not exists TKBEST_tkid on TKBEST (tkid);";
+const char* const kBestsIndex = "create index if not exists TKEFFORT_tkid on TKEFFORT (tkid);";
+
+// The distances with their least possible seconds, as a table the queries join: a row
+// of a distance no longer listed, or faster than its record, does not count.
+std::string DistancesTable() {
+    std::string values;
+    for (const EffortDistance& d : kEffortDistances)
+        values += CFormat("%s(%f,%d)", values.empty() ? "" : ",", d.metres, d.least);
+    return "with D(metres, least) as (values " + values + ") ";
+}
+
+// Efforts that can be true: of a listed distance, null (not covered) or no faster than
+// its record. `b` is TKEFFORT.
+const char* const kTrueEffort =
+    "join D on D.metres = b.metres where (b.seconds is null or b.seconds >= D.least)";
 // Each downloaded run's raw watch start, made with the first such run.
 const char* const kCreateRawStarts =
     "create table if not exists TKRAW (tkid integer,stime double,start integer);";
@@ -33,12 +49,13 @@ void TrackDatabase::createSideTables() {
 
 void TrackDatabase::storeBests(const Track& t, const RunEfforts& efforts) {
     ensureTable(kCreateBests, kBestsIndex);
-    execute(SqlFormat("delete from TKBEST where tkid = %d;", t.objid));
+    execute(SqlFormat("delete from TKEFFORT where tkid = %d;", t.objid));
     for (int e = 0; e < kEfforts; ++e) {
         const Effort& f = efforts[e];
         execute(SqlFormat(
-            "insert into TKBEST (tkid,stime,effort,seconds,si) values (%d,%f,%d,%s,%d);", t.objid,
-            t.stime, e, f.covered() ? std::to_string(f.seconds) : "null", f.startIndex));
+            "insert into TKEFFORT (tkid,stime,metres,seconds,si) values (%d,%f,%f,%s,%d);", t.objid,
+            t.stime, kEffortDistances[e].metres, f.covered() ? std::to_string(f.seconds) : "null",
+            f.startIndex));
     }
 }
 
@@ -86,11 +103,13 @@ std::vector<Track> TrackDatabase::sameLogCandidates(double start, double dist, i
 }
 
 std::vector<Track> TrackDatabase::runsWithoutBests() {
-    if (!tableExists("TKBEST")) return allTracks();
+    if (!tableExists("TKEFFORT")) return allTracks();
     std::vector<Track> out;
-    DbQuery q = query(
-        "select * from TK where not exists (select 1 from TKBEST b where b.tkid = TK.objid and "
-        "b.stime = TK.stime) order by objid;");
+    DbQuery q = query(DistancesTable() +
+                      CFormat("select * from TK where (select count(distinct b.metres) from "
+                              "TKEFFORT b %s and b.tkid = TK.objid and b.stime = TK.stime) < %d "
+                              "order by objid;",
+                              kTrueEffort, kEfforts));
     while (!q.atEnd()) readTrack(q, out.emplace_back());
     return out;
 }
@@ -109,10 +128,11 @@ int TrackDatabase::fillMissingBests(const std::function<void(int done, int total
     const std::vector<Track> missing = runsWithoutBests();
     if (missing.empty()) return 0;
     ensureTable(kCreateBests, kBestsIndex);
+    execute("drop table if exists TKBEST;");
     // Rows of runs that are gone (deleted by a copy that knew nothing of them).
     execute(
-        "delete from TKBEST where not exists (select 1 from TK where TK.objid = TKBEST.tkid and "
-        "TK.stime = TKBEST.stime);");
+        "delete from TKEFFORT where not exists (select 1 from TK where TK.objid = TKEFFORT.tkid "
+        "and TK.stime = TKEFFORT.stime);");
     const int total = static_cast<int>(missing.size());
     constexpr int kStep = 100;
     for (int from = 0; from < total; from += kStep) {
@@ -127,14 +147,21 @@ int TrackDatabase::fillMissingBests(const std::function<void(int done, int total
 
 std::vector<TrackDatabase::OverallBest> TrackDatabase::overallBests() {
     std::vector<OverallBest> out;
-    if (!tableExists("TKBEST")) return out;
-    DbQuery q = query(
-        "select b.effort as effort, b.seconds as seconds, b.si as si, t.* from TKBEST b join TK t "
-        "on t.objid = b.tkid and t.stime = b.stime where b.seconds is not null and b.effort >= 0 "
-        "order by b.effort, b.seconds, t.stime, t.objid;");
+    if (!tableExists("TKEFFORT")) return out;
+    DbQuery q = query(DistancesTable() +
+                      CFormat("select b.metres as metres, b.seconds as seconds, b.si as si, t.* "
+                              "from TKEFFORT b join TK t on t.objid = b.tkid and t.stime = b.stime "
+                              "%s and b.seconds is not null order by b.metres, b.seconds, "
+                              "t.stime, t.objid;",
+                              kTrueEffort));
     while (!q.atEnd()) {
         OverallBest b;
-        b.effort = q.intValue("effort");
+        const double metres = q.doubleValue("metres");
+        b.effort = static_cast<int>(std::find_if(kEffortDistances.begin(), kEffortDistances.end(),
+                                                 [&](const EffortDistance& d) {
+                                                     return RoundAsSqlText(d.metres) == metres;
+                                                 }) -
+                                    kEffortDistances.begin());
         b.best = {q.intValue("seconds"), q.intValue("si")};
         const bool first = out.empty() || out.back().effort != b.effort;
         readTrack(q, b.run);

@@ -101,9 +101,10 @@ ChartModel MakeChartModel(const std::vector<TrackPoint>& loaded, int unitSystem)
     const bool large = imperial || scale.step >= 1000;
     const double divisor = large ? unitsPerLabel : 1;
     // A step that is not a whole number of km (2500 m) or miles gets one decimal.
-    const char* format = IsWhole(scale.step / divisor) ? "%.0f" : "%.1f";
+    const bool whole = IsWhole(scale.step / divisor);
     for (int i = 0; i < scale.count; ++i)
-        m.labels.push_back(CFormat(format, i * scale.step / divisor));
+        m.labels.push_back(whole ? CFormat("%.0f", i * scale.step / divisor)
+                                 : CFormat("%.1f", i * scale.step / divisor));
     m.xTitle = imperial ? "距離(mi)" : large ? "距離(km)" : "距離(m)";
     return m;
 }

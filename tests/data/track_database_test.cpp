@@ -84,6 +84,16 @@ TEST(DatabaseCreate, TablesAreMadeWholeOrNotAtAll) {
     db.createTables();
     EXPECT_TRUE(db.tableExists("TK") && db.tableExists("TKPT") && db.tableExists("LAP"));
     EXPECT_FALSE(db.indexesMissing());
+    // Points whose run table is gone: said to be damaged, and left as they are.
+    db.execute("insert into TKPT (tkid, sindex) values (1, 0);");
+    db.execute("drop table TK;");
+    try {
+        db.createTables();
+        ADD_FAILURE() << "a damaged database was opened";
+    } catch (const CppSQLite3Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(db.tableExists("TK"));
 }
 
 // A database made without indexes gets them, and the run queries use them instead of

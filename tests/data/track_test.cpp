@@ -70,6 +70,12 @@ TEST(CFormatTest, PrintfCompatibleAndLocaleFree) {
     EXPECT_EQ(CFormat("%f", 42491.3125229), "42491.312523");
     EXPECT_EQ(CFormat("%u", 4294967295u), "4294967295");
     EXPECT_EQ(SqlFormat("%s", std::string(5000, 'x')).size(), 4095u);
+    // the floating forms the messages use, as printf writes them
+    EXPECT_EQ(
+        CFormat("%g|%g|%g|%.3g|%e|%G|%.0g", -1.0, 1e-7, 1234567.0, 3.14159, 1500.0, 1e20, 0.5),
+        "-1|1e-07|1.23457e+06|3.14|1.500000e+03|1E+20|0.5");
+    static_assert(FormatSupported("%d %5.2f %-3s %g %%") && !FormatSupported("%q") &&
+                  !FormatSupported("%") && !FormatSupported("%5"));
 }
 
 }  // namespace dorvath

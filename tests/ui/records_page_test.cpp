@@ -25,9 +25,9 @@ class RecordsPageTest : public test::WithDatabase {
     void SetUp() override {
         WithDatabase::SetUp();
         // 2026-03-18 is a Wednesday: runs this week, this year before it, and last year.
-        store(OleDateFromFields(2026, 3, 16, 6), 5000, 10);  // 1:40 per 400 m
-        store(OleDateFromFields(2026, 3, 2, 6), 10000, 12);
-        store(OleDateFromFields(2025, 12, 31, 23), 3000, 9);
+        store(OleDateFromFields(2026, 3, 16, 6), 5000, 30);  // 2:00 per 400 m
+        store(OleDateFromFields(2026, 3, 2, 6), 10000, 36);
+        store(OleDateFromFields(2025, 12, 31, 23), 3000, 27);
         top.create();
         records().today = [] { return DateTimeFields{2026, 3, 18, 12, 0, 0, 3}; };
         records().loadingOptions.startStepMs = 1;
@@ -67,8 +67,8 @@ TEST_F(RecordsPageTest, TheTabShowsTotalsWeeksAndBests) {
     EXPECT_EQ(engine.frameStore().page(kRecords), "212");
     EXPECT_EQ(engine.text(kRecords, "week-dist"), "5.00 km");
     EXPECT_EQ(engine.text(kRecords, "month-runs"), "2");
-    EXPECT_EQ(engine.text(kRecords, "year-time"), "0:28:20");
-    EXPECT_EQ(engine.text(kRecords, "all-pace"), "01'49\"");
+    EXPECT_EQ(engine.text(kRecords, "year-time"), "1:25:00");
+    EXPECT_EQ(engine.text(kRecords, "all-pace"), "05'28\"/km");
     EXPECT_NE(engine.html(kRecords, "monthrows").find("<th>2026-03</th><td>2</td>"),
               std::string::npos);
     const auto& weeks = records().weeks();
@@ -76,8 +76,8 @@ TEST_F(RecordsPageTest, TheTabShowsTotalsWeeksAndBests) {
     EXPECT_EQ(weeks.back().totals.runs, 1);
     EXPECT_EQ(weeks[49].totals.runs, 1);  // the week of 2026-03-01
     EXPECT_TRUE(engine.operations("chart").back()["chart"]["bars"].get<bool>());
-    EXPECT_EQ(engine.text(kRecords, "best1-time"), "0:01:30");  // the 9 s steps win
-    EXPECT_EQ(engine.text(kRecords, "best4-time"), "0:20:00");
+    EXPECT_EQ(engine.text(kRecords, "best1-time"), "0:04:30");  // the 27 s steps win
+    EXPECT_EQ(engine.text(kRecords, "best4-time"), "1:00:00");
     EXPECT_EQ(engine.text(kRecords, "best5-time"), "-");
 }
 
@@ -110,14 +110,14 @@ TEST_F(RecordsPageTest, ABarShowsItsWeekAndABestOpensItsRun) {
     EXPECT_EQ(state.trackPoints.size(), 31u);
     EXPECT_EQ(list.splitTable().splits().size(), 3u);
     EXPECT_NE(engine.html(CListPageWnd::kFrame, "splitrows")
-                  .find("<tr><td>3</td><td>0:01:30</td><td>01'30\"</td>"),
+                  .find("<tr><td>3</td><td>0:04:30</td><td>04'30\"/km</td>"),
               std::string::npos);
     EXPECT_EQ(engine.calls(CListPageWnd::kMapFrame, "showAnimationPoint").back(),
               "35.000000,139.000000");
 }
 
 TEST_F(RecordsPageTest, ADatabaseFromBeforeTheBestsGetsThemOnce) {
-    db.execute("drop table TKBEST;");
+    db.execute("drop table TKEFFORT;");
     records().fillMissingBests();
     EXPECT_FALSE(engine.operations("dialog").empty());  // the loading dialog was up
     EXPECT_EQ(db.overallBests().size(), 5u);
