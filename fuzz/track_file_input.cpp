@@ -19,9 +19,8 @@ std::string CheckTrackFileInput(const uint8_t* data, size_t size) {
     const int announced = db.queryInt("select coalesce(sum(numofpt), 0) from TK;");
     if (runs != r.imported) return "stored runs differ from the count imported";
     if (points != announced) return "stored points differ from the runs' numofpt";
-    if (r.complete() != (r.status == ImportResult::Status::Complete))
-        return "complete() disagrees with the status";
-    if (!r.complete() && r.reason.empty()) return "an incomplete import without a reason";
+    if (r.ok != (r.reason.empty())) return "a result whose reason disagrees with it";
+    if (r.refused > 0 && r.ok) return "refused runs reported as success";
     return "";
 }
 

@@ -83,7 +83,10 @@ void RunExport(benchmark::State& state, const char* name) {
     Rates(state, kExportPoints, req.path);
 }
 
-void GpxExport(benchmark::State& state) { RunExport<ExportGpx>(state, "out.gpx"); }
+ExportResult GpxAtUtc(const ExportRequest& request, TrackDatabase& db) {
+    return ExportGpx(request, db, 0);
+}
+void GpxExport(benchmark::State& state) { RunExport<GpxAtUtc>(state, "out.gpx"); }
 void KmlExport(benchmark::State& state) { RunExport<ExportKml>(state, "out.kml"); }
 void CsvExport(benchmark::State& state) { RunExport<ExportCsv>(state, "out.csv"); }
 
@@ -143,7 +146,7 @@ void TrackFileOpen(benchmark::State& state) {
         auto fresh = std::make_unique<FreshDb>(f.dir / "import.db");
         state.ResumeTiming();
         ImportResult r = OpenTrackFile(file, fresh->db);
-        if (!r.complete() || r.imported != 1) state.SkipWithError(r.reason.c_str());
+        if (!r || r.imported != 1) state.SkipWithError(r.reason.c_str());
         state.PauseTiming();
         fresh.reset();
         state.ResumeTiming();

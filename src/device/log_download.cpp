@@ -6,6 +6,7 @@
 
 #include "data/c_format.h"
 #include "data/device_settings.h"
+#include "data/storable.h"
 #include "data/track.h"
 #include "device/protocol.h"
 #include "device/watch_finder.h"
@@ -153,6 +154,12 @@ DownloadEnd DownloadLogs(ReportLink& link, TrackDatabase& db, const DownloadProg
         t.kcal = header.kcal;
         t.pace = Finite(header.pace);
         t.numofpt = static_cast<int32_t>(points.size());
+        // Asked again at the next download: the watch keeps the log.
+        if (const Result<> usable = CheckStorable(t, points, laps); !usable) {
+            st.refused.push_back(CFormat("log %u: %s", i + 1, usable.reason));
+            logDone(i);
+            continue;
+        }
         // Track row, then points and laps in one transaction; a failure removes the row.
         db.storeTrack(t, points, laps, header.start_time);
         ++st.stored;

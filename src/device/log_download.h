@@ -4,6 +4,7 @@
 #include <functional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "data/result.h"
 #include "data/track_database.h"
@@ -29,6 +30,9 @@ struct DownloadStats {
     uint32_t logsOnWatch = 0;
     int stored = 0;
     int skipped = 0;
+    // Logs holding a value no run can store (a position off the globe): read, not stored,
+    // each with its number and why ("log 3: the latitude of point 8 ...").
+    std::vector<std::string> refused;
 };
 
 // The watch's time (seconds since 1970 in its clock) as wall-clock seconds: minus the

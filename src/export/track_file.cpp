@@ -15,6 +15,7 @@
 #include "data/atomic_file.h"
 #include "data/byte_order.h"
 #include "data/c_format.h"
+#include "data/storable.h"
 
 namespace dorvath {
 namespace {
@@ -23,88 +24,29 @@ namespace {
 
 class FileTrackSource : public TrackFileSource {
   public:
-    FileTrackSource(std::FILE* f, uint64_t size) : file_(f), left_(size) {}
+    FileTrackSource(std::FILE* f, uint64_t size) : file_(f), size_(size), left_(size) {}
     size_t read(void* out, size_t size) override {
         size_t n = std::fread(out, 1, size, file_);
         left_ -= std::min<uint64_t>(left_, n);
         return n;
     }
     uint64_t remaining() const override { return left_; }
+    bool seek(uint64_t offset) override {
+        if (offset > size_ || ::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0)
+            return false;
+        left_ = size_ - offset;
+        return true;
+    }
 
   private:
     std::FILE* file_;
+    uint64_t size_;
     uint64_t left_;
 };
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
-
-// The first field of a record that is not a finite number, or nullptr.
-const char* NonFiniteTrackField(const Track& t) {
-    if (!std::isfinite(t.stime)) return "start time";
-    if (!std::isfinite(t.etime)) return "end time";
-    if (!std::isfinite(t.dist)) return "distance";
-    if (!std::isfinite(t.pace)) return "pace";
-    return nullptr;
-}
-
-const char* NonFinitePointField(const TrackPoint& p) {
-    if (!std::isfinite(p.time)) return "time";
-    if (!std::isfinite(p.lat)) return "latitude";
-    if (!std::isfinite(p.lng)) return "longitude";
-    if (!std::isfinite(p.dist)) return "distance";
-    if (!std::isfinite(p.speed)) return "speed";
-    if (!std::isfinite(p.pace)) return "pace";
-    if (!std::isfinite(p.atli)) return "altitude";
-    return nullptr;
-}
-
-Result<> Problem(std::string why) { return Result<>::failure(std::move(why)); }
-
-// A foreign file must not plant values no watch records: a run on no calendar day, or a
-// position off the globe that every export would then carry.
-bool PlausibleDate(double d) {
-    static const double first = OleDateFromFields(1980, 1, 1);
-    static const double after = OleDateFromFields(2101, 1, 1);
-    return d >= first && d < after;
-}
-
-// The limits no run of a person comes near; a value beyond them would be shown, summed
-// and exported as if it were true.
-constexpr double kMaxDistance = 1000000;  // metres
-constexpr double kMaxSpeedOrPace = 1000;  // km/h, and the watch's pace values
-constexpr int32_t kMaxElapsed = 30 * 86400;
-constexpr int32_t kMaxKcal = 1000000;
-
-bool Within(double v, double low, double high) { return v >= low && v <= high; }
-
-std::string ImplausibleTrackField(const Track& t) {
-    if (!PlausibleDate(t.stime)) return "its start time lies outside 1980-2100";
-    if (!PlausibleDate(t.etime)) return "its end time lies outside 1980-2100";
-    if (t.etime < t.stime) return "it ends before it starts";
-    if (!Within(t.dist, 0, kMaxDistance))
-        return CFormat("its distance %g m lies outside 0 to 1,000,000 m", t.dist);
-    if (!Within(t.pace, 0, kMaxSpeedOrPace))
-        return CFormat("its pace %g lies outside 0 to 1,000", t.pace);
-    if (t.elapsed < 0 || t.elapsed > kMaxElapsed)
-        return CFormat("its elapsed time %d s lies outside 0 to 30 days", t.elapsed);
-    if (t.kcal < 0 || t.kcal > kMaxKcal)
-        return CFormat("its energy %d kcal lies outside 0 to 1,000,000", t.kcal);
-    return {};
-}
-
-const char* ImplausiblePointField(const TrackPoint& p) {
-    if (!PlausibleDate(p.time)) return "time";
-    if (!(std::fabs(p.lat) <= 90)) return "latitude";
-    if (!(std::fabs(p.lng) <= 180)) return "longitude";
-    if (!Within(p.dist, 0, kMaxDistance)) return "distance";
-    if (!Within(p.speed, 0, kMaxSpeedOrPace)) return "speed";
-    if (!Within(p.pace, 0, kMaxSpeedOrPace)) return "pace";
-    if (!Within(p.atli, -1000, 10000)) return "altitude";
-    if (p.kcal < 0 || p.kcal > kMaxKcal) return "energy";
-    return nullptr;
-}
 
 constexpr size_t kPointsPerRead = 4096;
 
@@ -168,6 +110,26 @@ TrackPoint DecodePointRecord(const uint8_t in[kPointRecordSize]) {
     return p;
 }
 
+void EncodeLapRecord(const Lap& l, uint8_t out[kLapRecordSize]) {
+    PutI32(out + 0, l.time);
+    PutF32(out + 4, l.dist);
+    PutI32(out + 8, l.kcal);
+    PutF32(out + 12, l.pace);
+    PutI32(out + 16, l.si);
+    PutI32(out + 20, l.ei);
+}
+
+Lap DecodeLapRecord(const uint8_t in[kLapRecordSize]) {
+    Lap l;
+    l.time = GetI32(in + 0);
+    l.dist = GetF32(in + 4);
+    l.kcal = GetI32(in + 8);
+    l.pace = GetF32(in + 12);
+    l.si = GetI32(in + 16);
+    l.ei = GetI32(in + 20);
+    return l;
+}
+
 // ---- Saving ----
 
 void WriteTrackRecord(const Track& track, AtomicFile& file, TrackDatabase& db) {
@@ -195,6 +157,23 @@ SaveResult SaveTrackFile(const std::filesystem::path& path, const std::vector<Tr
             WriteTrackRecord(t, file, db);
             if (file.failed()) break;
         }
+        // Without laps the file stays as a reader of the run blocks alone would write it.
+        std::vector<std::vector<Lap>> laps;
+        bool any = false;
+        for (const Track& t : tracks) any |= !laps.emplace_back(db.trackLaps(t.objid)).empty();
+        if (any) {
+            file.write(kLapSectionMagic, 8);
+            file.write(count, sizeof count);
+            uint8_t buf[kLapRecordSize];
+            for (const std::vector<Lap>& ofRun : laps) {
+                PutU32(buf, static_cast<uint32_t>(ofRun.size()));
+                file.write(buf, 4);
+                for (const Lap& l : ofRun) {
+                    EncodeLapRecord(l, buf);
+                    file.write(buf, kLapRecordSize);
+                }
+            }
+        }
     } catch (const CppSQLite3Exception& e) {
         // The temporary file goes with `file`.
         return SaveResult::failure(std::string("cannot read the runs: ") + e.what());
@@ -212,21 +191,27 @@ size_t MemoryTrackSource::read(void* out, size_t size) {
     return n;
 }
 
-Result<> ImportTrackRecord(TrackFileSource& source, TrackDatabase& db) {
+bool MemoryTrackSource::seek(uint64_t offset) {
+    if (offset > size_) return false;
+    pos_ = static_cast<size_t>(offset);
+    return true;
+}
+
+BlockResult ImportTrackRecord(TrackFileSource& source, TrackDatabase& db, std::vector<Lap> laps) {
+    auto broken = [](std::string why) {
+        return BlockResult::failure(std::move(why), {BlockRead::End::Broken});
+    };
     uint8_t head[kTrackRecordSize];
     size_t got = source.read(head, kTrackRecordSize);
     if (got < kTrackRecordSize)
-        return Problem(
+        return broken(
             CFormat("the file ends inside its run record (%u of %u bytes)", got, kTrackRecordSize));
     Track track = DecodeTrackRecord(head);
-    if (const char* field = NonFiniteTrackField(track))
-        return Problem(CFormat("its %s is not a finite number", field));
-    if (std::string why = ImplausibleTrackField(track); !why.empty()) return Problem(why);
-    if (track.numofpt < 0) return Problem(CFormat("its point count %d is negative", track.numofpt));
+    if (track.numofpt < 0) return broken(CFormat("its point count %d is negative", track.numofpt));
     const uint64_t room = source.remaining() / kPointRecordSize;
     if (static_cast<uint64_t>(track.numofpt) > room)
-        return Problem(CFormat("it claims %d points but the %u bytes left hold at most %u",
-                               track.numofpt, source.remaining(), room));
+        return broken(CFormat("it claims %d points but the %u bytes left hold at most %u",
+                              track.numofpt, source.remaining(), room));
 
     // The count is now bounded by the file's size, so allocating for it is safe.
     std::vector<TrackPoint> points;
@@ -236,27 +221,71 @@ Result<> ImportTrackRecord(TrackFileSource& source, TrackDatabase& db) {
         size_t n = std::min(static_cast<size_t>(track.numofpt) - done, kPointsPerRead);
         size_t bytes = source.read(chunk.data(), n * kPointRecordSize);
         if (bytes < n * kPointRecordSize)
-            return Problem(CFormat("the file ends inside point %u of %d",
-                                   done + bytes / kPointRecordSize + 1, track.numofpt));
-        for (size_t i = 0; i < n; ++i) {
-            TrackPoint& p = points.emplace_back(DecodePointRecord(&chunk[i * kPointRecordSize]));
-            if (const char* field = NonFinitePointField(p))
-                return Problem(
-                    CFormat("the %s of point %u is not a finite number", field, done + i + 1));
-            if (const char* field = ImplausiblePointField(p))
-                return Problem(CFormat("the %s of point %u is out of range", field, done + i + 1));
-        }
+            return broken(CFormat("the file ends inside point %u of %d",
+                                  done + bytes / kPointRecordSize + 1, track.numofpt));
+        for (size_t i = 0; i < n; ++i)
+            points.push_back(DecodePointRecord(&chunk[i * kPointRecordSize]));
         done += n;
     }
-
-    std::vector<Lap> noLaps;
+    // Read whole: a refusal of its values leaves the file at the next block.
+    if (const Result<> usable = CheckStorable(track, points, laps); !usable)
+        return BlockResult::failure(usable.reason, {BlockRead::End::Refused});
     try {
-        db.storeTrack(track, points, noLaps);
+        db.storeTrack(track, points, laps);
     } catch (const CppSQLite3Exception& e) {
-        return Problem(std::string("the database refused it: ") + e.what());
+        return broken(std::string("the database refused it: ") + e.what());
     }
-    return Result<>::success();
+    return BlockResult::success({BlockRead::End::Stored});
 }
+
+namespace {
+
+// The laps of every run, from the section after the last run block when it is there and
+// whole; none otherwise, with `note` saying what was passed over. Leaves the source at
+// `from`, the first run block; false when it cannot go back there.
+bool ReadLaps(TrackFileSource& source, uint64_t size, uint64_t from, uint32_t count,
+              std::vector<std::vector<Lap>>& laps, std::string& note) {
+    auto offset = [&] { return size - source.remaining(); };
+    bool blocksWhole = true;
+    for (uint32_t i = 0; i < count && blocksWhole; ++i) {
+        uint8_t head[kTrackRecordSize];
+        const int32_t n =
+            source.read(head, kTrackRecordSize) == kTrackRecordSize ? GetI32(head + 24) : -1;
+        blocksWhole = n >= 0 && static_cast<uint64_t>(n) <= source.remaining() / kPointRecordSize &&
+                      source.seek(offset() + static_cast<uint64_t>(n) * kPointRecordSize);
+    }
+    if (blocksWhole && source.remaining() > 0) {
+        const uint64_t after = source.remaining();
+        char magic[8];
+        uint8_t word[4];
+        bool whole = source.read(magic, 8) == 8 && std::memcmp(magic, kLapSectionMagic, 8) == 0;
+        if (!whole) {
+            note = CFormat("%u bytes after the last run were ignored", after);
+        } else if (source.read(word, 4) == 4 && GetU32(word) == count) {
+            laps.resize(count);
+            for (uint32_t i = 0; i < count && whole; ++i) {
+                whole = source.read(word, 4) == 4 &&
+                        GetU32(word) <= source.remaining() / kLapRecordSize;
+                for (uint32_t k = 0; whole && k < GetU32(word); ++k) {
+                    uint8_t rec[kLapRecordSize];
+                    whole = source.read(rec, kLapRecordSize) == kLapRecordSize;
+                    laps[i].push_back(DecodeLapRecord(rec));
+                }
+            }
+            whole = whole && source.remaining() == 0;
+        } else {
+            whole = false;
+        }
+        if (!whole) {
+            laps.clear();
+            if (note.empty())
+                note = "the laps after the runs are incomplete: the runs come in without laps";
+        }
+    }
+    return source.seek(from);
+}
+
+}  // namespace
 
 ImportResult ImportTrackData(TrackFileSource& source, TrackDatabase& db) {
     TrackImport done;
@@ -268,20 +297,30 @@ ImportResult ImportTrackData(TrackFileSource& source, TrackDatabase& db) {
         return ImportResult::failure(
             CFormat("the file is too short for a track file (%u bytes)", size), done);
     const uint32_t count = GetU32(head);
+    std::vector<std::vector<Lap>> laps;
+    if (!ReadLaps(source, size, sizeof head, count, laps, done.note))
+        return ImportResult::failure("the file cannot be read again from its first run", done);
+    std::vector<std::string> refusals;
     for (uint32_t i = 0; i < count; ++i) {
-        const Result<> block = ImportTrackRecord(source, db);
-        if (!block) {
-            done.status =
-                done.imported == 0 ? TrackImport::Status::Refused : TrackImport::Status::EndedEarly;
-            return ImportResult::failure(CFormat("run %u of %u: %s", i + 1, count, block.reason),
-                                         done);
+        const BlockResult block = ImportTrackRecord(
+            source, db, i < laps.size() ? std::move(laps[i]) : std::vector<Lap>{});
+        if (block) {
+            ++done.imported;
+            continue;
         }
-        ++done.imported;
+        refusals.push_back(CFormat("run %u of %u: %s", i + 1, count, block.reason));
+        if (block.end == BlockRead::End::Refused) {
+            ++done.refused;
+            continue;
+        }
+        done.refused += count - i;
+        break;
     }
-    done.status = TrackImport::Status::Complete;
-    if (source.remaining() > 0)
-        done.note = CFormat("%u bytes after the last run were ignored", source.remaining());
-    return ImportResult::success(done);
+    if (refusals.empty()) return ImportResult::success(done);
+    std::string why = refusals[0];
+    for (size_t k = 1; k < std::min<size_t>(refusals.size(), 3); ++k) why += "; " + refusals[k];
+    if (refusals.size() > 3) why += CFormat("; and %u more", refusals.size() - 3);
+    return ImportResult::failure(why, done);
 }
 
 ImportResult OpenTrackFile(const std::filesystem::path& path, TrackDatabase& db) {

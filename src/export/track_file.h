@@ -3,6 +3,11 @@
 // per run a 56-byte Track record and its 80-byte TrackPoint records, all little-endian.
 // No magic number and no checksum, so the reader trusts nothing it reads: every count is
 // checked against the bytes left, and a run is stored only once all of it was read.
+//
+// The runs' laps follow the last run block in a section of ours, which a reader of the
+// blocks alone never reaches: "DVLAPS01", the run count again, then per run its lap count
+// and 24-byte lap records (time, dist, kcal, pace, si, ei). It is read only when whole,
+// and written only when a run has laps.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -19,11 +24,15 @@ class AtomicFile;
 
 inline constexpr size_t kTrackRecordSize = 56;
 inline constexpr size_t kPointRecordSize = 80;
+inline constexpr size_t kLapRecordSize = 24;
+inline constexpr char kLapSectionMagic[9] = "DVLAPS01";
 
 void EncodeTrackRecord(const Track& t, uint8_t out[kTrackRecordSize]);
 Track DecodeTrackRecord(const uint8_t in[kTrackRecordSize]);
 void EncodePointRecord(const TrackPoint& p, uint8_t out[kPointRecordSize]);
 TrackPoint DecodePointRecord(const uint8_t in[kPointRecordSize]);
+void EncodeLapRecord(const Lap& l, uint8_t out[kLapRecordSize]);
+Lap DecodeLapRecord(const uint8_t in[kLapRecordSize]);
 
 struct SavedRuns {
     int runs = 0;  // runs written
@@ -35,7 +44,8 @@ using SaveResult = Result<SavedRuns>;
 // back exactly the points that follow even when the stored count disagrees.
 void WriteTrackRecord(const Track& track, AtomicFile& file, TrackDatabase& db);
 
-// Writes the runs in the given order; the file is replaced only when all of it was written.
+// Writes the runs in the given order, then their laps; the file is replaced only when all
+// of it was written.
 SaveResult SaveTrackFile(const std::filesystem::path& path, const std::vector<Track>& tracks,
                          TrackDatabase& db);
 
@@ -47,6 +57,8 @@ class TrackFileSource {
     virtual size_t read(void* out, size_t size) = 0;
     // The bytes not yet read, as far as the source knows.
     virtual uint64_t remaining() const = 0;
+    // Moves to a byte offset from the start; false when the source cannot.
+    virtual bool seek(uint64_t offset) = 0;
 };
 
 class MemoryTrackSource : public TrackFileSource {
@@ -54,6 +66,7 @@ class MemoryTrackSource : public TrackFileSource {
     MemoryTrackSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     size_t read(void* out, size_t size) override;
     uint64_t remaining() const override { return size_ - pos_; }
+    bool seek(uint64_t offset) override;
 
   private:
     const uint8_t* data_;
@@ -61,23 +74,29 @@ class MemoryTrackSource : public TrackFileSource {
     size_t pos_ = 0;
 };
 
-// One run block: read and checked whole, then stored in one transaction; the reason says
-// why nothing of it was stored.
-Result<> ImportTrackRecord(TrackFileSource& source, TrackDatabase& db);
+// How one run block ended: stored, refused for its values (the block was read whole, so
+// the next one can follow), or broken (the file cannot be read past it).
+struct BlockRead {
+    enum class End { Stored, Refused, Broken };
+    End end = End::Broken;
+};
+using BlockResult = Result<BlockRead>;
+
+// One run block: read and checked whole, then stored with `laps` in one transaction; the
+// reason says why nothing of it was stored.
+BlockResult ImportTrackRecord(TrackFileSource& source, TrackDatabase& db,
+                              std::vector<Lap> laps = {});
 
 struct TrackImport {
-    enum class Status {
-        Complete,   // every run the count announced was imported
-        Refused,    // not a track file, or its first run was unusable: nothing imported
-        EndedEarly  // some runs imported, then an incomplete or implausible one
-    };
-    Status status = Status::Refused;
     bool opened = false;  // false: the file could not be read at all, nothing was tried
     int imported = 0;
-    std::string note;  // on success: what was passed over (bytes after the last run)
-    bool complete() const { return status == Status::Complete; }
+    // The runs of the count that were not stored: refused for their values, or beyond a
+    // block that breaks the file.
+    uint32_t refused = 0;
+    std::string note;  // what was passed over (bytes after the runs, a cut lap section)
 };
-// ok only when complete; the reason says why it was refused or ended early.
+// ok only when every run of the count was stored; the reason names each refused run
+// ("run 2 of 3: ...").
 using ImportResult = Result<TrackImport>;
 
 ImportResult ImportTrackData(TrackFileSource& source, TrackDatabase& db);

@@ -183,6 +183,8 @@ void CMainWnd::DownloadWorker(WindowHandle page) {
         job->stop.get_token(),
         [&](const DownloadMeter& meter) { PostDownloadMeter(loop(), page, meter); });
     if (!out) job->failure = "download: " + out.reason;  // told once the dialog is down
+    for (const std::string& why : out.stats.refused)
+        job->failure += (job->failure.empty() ? "download: not stored: " : "\nnot stored: ") + why;
     PostDownloadEnd(loop(), page, out.result);
     job->finish();  // the last use of this window's members
 }

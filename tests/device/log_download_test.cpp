@@ -183,6 +183,21 @@ TEST_F(DownloadTest, FixAndHeaderFieldsAreStoredAsReceived) {
     EXPECT_DOUBLE_EQ(p[0].atli, -3.25);
 }
 
+TEST_F(DownloadTest, ALogWithAPositionOffTheGlobeIsRefusedAndTheNextStored) {
+    LogRecord off = Fix(700001);
+    off.lat_e6 = 95000000;
+    scenario.logs.push_back(LogOf(700000, {Fix(700000), off}));
+    scenario.logs.push_back(FixLog(800000, 2));
+    start();
+    ASSERT_EQ(download(), kDownloadComplete);
+    EXPECT_EQ(stats.stored, 1);
+    ASSERT_EQ(stats.refused.size(), 1u);
+    EXPECT_NE(stats.refused[0].find("log 1: the latitude of point 2 (95) lies off the globe"),
+              std::string::npos)
+        << stats.refused[0];
+    EXPECT_EQ(count("TK"), 1);
+}
+
 TEST_F(DownloadTest, ValuesThatAreNotNumbersAreStoredAsZero) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -484,8 +499,9 @@ TEST_F(DownloadTest, AFaultOfTheWatchFailsTheDownloadAfterWhatCameWhole) {
         EXPECT_EQ(count("TKPT"), 100 * f.stored);
         EXPECT_EQ(watch->wire().back().kind, f.last);
         EXPECT_EQ(writes(CMD_LOG_COUNT).empty(), !f.countAsked);
-        if (f.stored)
+        if (f.stored) {
             EXPECT_EQ(writes(CMD_LOG_HEADER).back(), MakeCommandHeader(CMD_LOG_HEADER, 1));
+        }
     }
 }
 

@@ -17,7 +17,6 @@ namespace dorvath::test {
 namespace {
 
 using TrackFile = ExportTest;
-using Status = TrackImport::Status;
 
 uint32_t U32At(const std::string& b, size_t off) {
     uint32_t v = 0;
@@ -141,7 +140,7 @@ TEST_F(TrackFile, NoRunsGiveTheFourByteCountZero) {
     other.open(":memory:");
     other.createTables();
     ImportResult r = OpenTrackFile(dir / "none.trk", other);
-    EXPECT_TRUE(r.complete());
+    EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.imported, 0);
 }
 
@@ -156,49 +155,87 @@ TEST_F(TrackFile, RunsAreWrittenInTheOrderGiven) {
     EXPECT_EQ(U32At(bytes, 60), static_cast<uint32_t>(a.objid));
 }
 
-TEST_F(TrackFile, RoundTripStoresNewRunsWithSameValuesAndNoLaps) {
+// Every stored column but the ids, a row a line, in storing order.
+std::string Columns(TrackDatabase& d) {
+    std::string out;
+    for (const char* sql :
+         {"select stime,etime,numofpt,elapsed,dist,pace,kcal from TK order by objid;",
+          "select sindex,time,lat,lng,dist,speed,kcal,pace,atli from TKPT order by objid;",
+          "select sindex,time,dist,kcal,pace,si,ei from LAP order by objid;"}) {
+        DbQuery q = d.query(sql);
+        for (; !q.atEnd(); q.next()) {
+            for (int c = 0; c < q.columnCount(); ++c) out += std::string(q.columnText(c)) + "|";
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+struct CarriedRun {
+    const char* name;
+    std::function<void(Track&, std::vector<TrackPoint>&)> odd;
+    int laps;
+    size_t cut;  // bytes cut off the file's end: the lap section then no longer whole
+};
+
+class CarriedRuns : public ExportTest, public testing::WithParamInterface<CarriedRun> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    TrackFile, CarriedRuns,
+    testing::Values(CarriedRun{"Plain", [](Track&, std::vector<TrackPoint>&) {}, 0, 0},
+                    CarriedRun{"WithLaps", [](Track&, std::vector<TrackPoint>&) {}, 3, 0},
+                    // What a watch may send and the download stores as it comes.
+                    CarriedRun{"OddValues",
+                               [](Track& t, std::vector<TrackPoint>& p) {
+                                   t.elapsed = -5;
+                                   t.kcal = std::numeric_limits<int32_t>::min();
+                                   t.dist = 3.4e41;
+                                   t.pace = -1;
+                                   t.etime = t.stime - 1;
+                                   p[7].pace = -1.0;
+                                   p[7].atli = -1500;
+                                   p[8].speed = -3;
+                                   p[8].lat = -90;
+                                   p[8].lng = 180;
+                                   p[9].time = kOleUnixEpoch;
+                                   p[9].dist = -1e12;
+                               },
+                               2, 0},
+                    CarriedRun{"LapSectionCut", [](Track&, std::vector<TrackPoint>&) {}, 2, 5}),
+    [](const testing::TestParamInfo<CarriedRun>& i) { return std::string(i.param.name); });
+
+TEST_P(CarriedRuns, ComeBackWithEveryStoredColumn) {
     std::vector<TrackPoint> pts = GeneratedPoints(120, 11);
     Track src = SampleTrack(pts);
-    std::vector<Lap> laps(2);
-    laps[1].si = 60;
-    laps[1].ei = 120;
+    GetParam().odd(src, pts);
+    std::vector<Lap> laps(GetParam().laps);
+    for (size_t k = 0; k < laps.size(); ++k)
+        laps[k] = {.time = 60 + int(k),
+                   .dist = 1000.5f,
+                   .kcal = 70,
+                   .pace = 12.25f,
+                   .si = int(k) * 40,
+                   .ei = int(k) * 40 + 40};
     db.storeTrack(src, pts, laps);
-    ASSERT_TRUE(SaveTrackFile(dir / "run.trk", {src}, db).ok);
+    Track second = SampleTrack(SamplePoints());
+    std::vector<TrackPoint> secondPts = SamplePoints();
+    std::vector<Lap> none;
+    db.storeTrack(second, secondPts, none);
+    ASSERT_TRUE(SaveTrackFile(dir / "run.trk", {src, second}, db).ok);
+    std::string bytes = ReadBytes(dir / "run.trk");
+    WriteBytes(dir / "run.trk", bytes.substr(0, bytes.size() - GetParam().cut));
 
     TrackDatabase other;
     other.open((dir / "other.db").string());
     other.createTables();
-    Track unrelated = SampleTrack({});
-    std::vector<TrackPoint> none;
-    std::vector<Lap> noLaps;
-    other.storeTrack(unrelated, none, noLaps);  // so the new run gets another objid
     ImportResult r = OpenTrackFile(dir / "run.trk", other);
-    ASSERT_TRUE(r.complete()) << r.reason;
-    EXPECT_EQ(r.imported, 1);
-    EXPECT_TRUE(r.reason.empty());
-
-    std::vector<Track> runs = other.allTracks();
-    ASSERT_EQ(runs.size(), 2u);
-    const Track& got = runs[1];
-    EXPECT_NE(got.objid, src.objid);
-    EXPECT_EQ(got.stime, src.stime);
-    EXPECT_EQ(got.etime, src.etime);
-    EXPECT_EQ(got.numofpt, 120);
-    EXPECT_EQ(got.elapsed, src.elapsed);
-    EXPECT_EQ(got.kcal, src.kcal);
-    std::vector<TrackPoint> back = other.trackPoints(got.objid);
-    ASSERT_EQ(back.size(), pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) {
-        EXPECT_EQ(back[i].tkid, got.objid);
-        EXPECT_EQ(back[i].sindex, static_cast<int>(i));
-        EXPECT_EQ(back[i].lat, pts[i].lat);
-        EXPECT_EQ(back[i].lng, pts[i].lng);
-        EXPECT_EQ(back[i].time, pts[i].time);
-        EXPECT_EQ(back[i].speed, pts[i].speed);
-        EXPECT_EQ(back[i].kcal, pts[i].kcal);
-        EXPECT_EQ(back[i].atli, pts[i].atli);
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(r.imported, 2);
+    if (GetParam().cut > 0) {
+        EXPECT_NE(r.note.find("without laps"), std::string::npos) << r.note;
+        db.execute("delete from LAP;");
     }
-    EXPECT_TRUE(other.trackLaps(got.objid).empty());
+    EXPECT_EQ(Columns(other), Columns(db));
 }
 
 TEST_F(TrackFile, OpeningTwiceStoresTwice) {
@@ -220,7 +257,7 @@ TEST_F(TrackFile, RecordCountIsThePointsActuallyWritten) {
     std::string bytes = ReadBytes(dir / "a.trk");
     EXPECT_EQ(U32At(bytes, 4 + 24), 3u);
     ImportResult r = OpenTrackFile(dir / "a.trk", db);
-    EXPECT_TRUE(r.complete()) << r.reason;
+    EXPECT_TRUE(r.ok) << r.reason;
     EXPECT_EQ(r.imported, 2);
 }
 
@@ -248,8 +285,8 @@ TEST_F(TrackFile, SaveWithDatabaseErrorKeepsOldFile) {
 struct BadFile {
     const char* name;
     std::string bytes;
-    Status status;
     int imported;
+    uint32_t refused;
     const char* reason;  // a piece of the reason
 };
 
@@ -270,57 +307,31 @@ std::vector<BadFile> BadFiles() {
     infEnd.etime = -std::numeric_limits<double>::infinity();
     Track farStart = SampleTrack({});
     farStart.stime = 1e308;
-    Track earlyEnd = SampleTrack({});
-    earlyEnd.etime = OleDateFromFields(1979, 12, 31, 23, 59, 59);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    // Values no run has, which would otherwise be summed, shown and exported.
-    auto runWith = [](const std::function<void(Track&)>& change) {
-        Track t = SampleTrack({});
-        change(t);
-        return Le32(1) + TrackBytes(t);
-    };
-    const int32_t int32Min = std::numeric_limits<int32_t>::min();
     return {
-        {"empty", "", Status::Refused, 0, "empty"},
-        {"one byte", std::string(1, '\1'), Status::Refused, 0, "too short"},
-        {"two bytes", std::string(2, '\1'), Status::Refused, 0, "too short"},
-        {"three bytes", std::string(3, '\1'), Status::Refused, 0, "too short"},
-        {"count without runs", Le32(1), Status::Refused, 0, "ends inside its run record"},
-        {"inside track record", Le32(1) + block.substr(0, 30), Status::Refused, 0,
+        {"empty", "", 0, 0, "empty"},
+        {"one byte", std::string(1, '\1'), 0, 0, "too short"},
+        {"three bytes", std::string(3, '\1'), 0, 0, "too short"},
+        {"count without runs", Le32(1), 0, 1, "ends inside its run record"},
+        {"inside track record", Le32(1) + block.substr(0, 30), 0, 1,
          "ends inside its run record (30 of 56"},
-        {"inside point record", Le32(1) + block.substr(0, 56 + 80 + 40), Status::Refused, 0,
-         "claims 3 points"},
-        {"count larger than blocks", Le32(3) + block + block, Status::EndedEarly, 2, "run 3 of 3"},
-        {"huge numofpt", Le32(2) + block + TrackBytes(huge) + block, Status::EndedEarly, 1,
+        {"inside point record", Le32(1) + block.substr(0, 56 + 80 + 40), 0, 1, "claims 3 points"},
+        {"count larger than blocks", Le32(3) + block + block, 2, 1, "run 3 of 3"},
+        {"huge numofpt", Le32(2) + block + TrackBytes(huge) + block, 1, 1,
          "claims 2147483647 points"},
-        {"negative numofpt", Le32(1) + TrackBytes(negative), Status::Refused, 0, "negative"},
-        {"NaN stime", Le32(2) + block + TrackBytes(nanStart), Status::EndedEarly, 1,
-         "start time is not a finite number"},
-        {"infinite etime", Le32(1) + TrackBytes(infEnd), Status::Refused, 0, "end time"},
-        {"NaN latitude in point 2", Le32(2) + block + WithPoint(block, 1, 24, nan),
-         Status::EndedEarly, 1, "latitude of point 2"},
-        {"count 2^32-1", Le32(0xffffffffu) + block, Status::EndedEarly, 1, "run 2 of 4294967295"},
-        {"start 1e308", Le32(2) + block + TrackBytes(farStart), Status::EndedEarly, 1,
-         "start time lies outside 1980-2100"},
-        {"end before 1980", Le32(1) + TrackBytes(earlyEnd), Status::Refused, 0, "end time"},
-        {"latitude 1e300 in point 3", Le32(2) + block + WithPoint(block, 2, 24, 1e300),
-         Status::EndedEarly, 1, "latitude of point 3 is out of range"},
-        {"longitude -180.5", Le32(1) + WithPoint(block, 0, 32, -180.5), Status::Refused, 0,
+        {"negative numofpt", Le32(1) + TrackBytes(negative), 0, 1, "negative"},
+        {"count 2^32-1", Le32(0xffffffffu) + block, 1, 0xfffffffeu, "run 2 of 4294967295"},
+        // Unusable values: the run is passed over, the runs after it still come in.
+        {"NaN stime", Le32(2) + TrackBytes(nanStart) + block, 1, 1,
+         "run 1 of 2: the start time of the run (nan) is not a finite number"},
+        {"infinite etime", Le32(1) + TrackBytes(infEnd), 0, 1, "end time"},
+        {"NaN latitude in point 2", Le32(3) + block + WithPoint(block, 1, 24, nan) + block, 2, 1,
+         "run 2 of 3: the latitude of point 2"},
+        {"start 1e308", Le32(2) + block + TrackBytes(farStart), 1, 1, "no calendar day"},
+        {"latitude 1e300 in point 3", Le32(2) + WithPoint(block, 2, 24, 1e300) + block, 1, 1,
+         "latitude of point 3 (1e+300) lies off the globe"},
+        {"longitude -180.5", Le32(1) + WithPoint(block, 0, 32, -180.5), 0, 1,
          "longitude of point 1"},
-        {"distance 1e308", runWith([](Track& t) { t.dist = 1e308; }), Status::Refused, 0,
-         "distance"},
-        {"distance -1e308", runWith([](Track& t) { t.dist = -1e308; }), Status::Refused, 0,
-         "distance"},
-        {"pace -1e300", runWith([](Track& t) { t.pace = -1e300; }), Status::Refused, 0, "pace"},
-        {"elapsed -2^31", runWith([&](Track& t) { t.elapsed = int32Min; }), Status::Refused, 0,
-         "elapsed"},
-        {"kcal -2^31", runWith([&](Track& t) { t.kcal = int32Min; }), Status::Refused, 0, "energy"},
-        {"end before start", runWith([](Track& t) { t.etime = t.stime - 0.5; }), Status::Refused, 0,
-         "ends before it starts"},
-        {"altitude 1e308 in point 2", Le32(2) + block + WithPoint(block, 1, 72, 1e308),
-         Status::EndedEarly, 1, "altitude of point 2"},
-        {"speed -1e300", Le32(1) + WithPoint(block, 0, 48, -1e300), Status::Refused, 0,
-         "speed of point 1"},
     };
 }
 
@@ -330,8 +341,9 @@ TEST_F(TrackFile, BadFilesStopAtTheBadBlockWithItsReason) {
         int tk = count("TK"), pt = count("TKPT");
         WriteBytes(dir / "bad.trk", bad.bytes);
         ImportResult r = OpenTrackFile(dir / "bad.trk", db);
-        EXPECT_EQ(r.status, bad.status);
+        EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.imported, bad.imported);
+        EXPECT_EQ(r.refused, bad.refused);
         EXPECT_NE(r.reason.find(bad.reason), std::string::npos) << r.reason;
         // Only the complete runs before the bad block, each with all three points.
         EXPECT_EQ(count("TK"), tk + bad.imported);
@@ -344,7 +356,7 @@ TEST_F(TrackFile, TruncatedInsidePointRecordOfLastRun) {
     std::string block = SampleBlock();
     WriteBytes(dir / "cut.trk", Le32(2) + block + block.substr(0, block.size() - 1));
     ImportResult r = OpenTrackFile(dir / "cut.trk", db);
-    EXPECT_EQ(r.status, Status::EndedEarly);
+    EXPECT_EQ(r.refused, 1u);
     EXPECT_EQ(r.imported, 1);
     EXPECT_NE(r.reason.find("run 2 of 2"), std::string::npos) << r.reason;
     EXPECT_EQ(count("TKPT"), 3);
@@ -359,6 +371,7 @@ class LyingSource : public TrackFileSource {
           inner_(reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size()) {}
     size_t read(void* out, size_t size) override { return inner_.read(out, size); }
     uint64_t remaining() const override { return inner_.remaining() + 1000000; }
+    bool seek(uint64_t offset) override { return inner_.seek(offset); }
 
   private:
     std::string bytes_;
@@ -369,7 +382,7 @@ TEST_F(TrackFile, ShortReadInsidePointsStoresNothingOfTheRun) {
     std::string block = SampleBlock();
     LyingSource source(Le32(1) + block.substr(0, 56 + 80 + 10));
     ImportResult r = ImportTrackData(source, db);
-    EXPECT_EQ(r.status, Status::Refused);
+    EXPECT_EQ(r.imported, 0);
     EXPECT_NE(r.reason.find("ends inside point 2 of 3"), std::string::npos) << r.reason;
     EXPECT_EQ(count("TK"), 0);
     EXPECT_EQ(count("TKPT"), 0);
@@ -378,17 +391,17 @@ TEST_F(TrackFile, ShortReadInsidePointsStoresNothingOfTheRun) {
 TEST_F(TrackFile, BytesAfterTheLastRunAreIgnoredWithANote) {
     WriteBytes(dir / "tail.trk", Le32(1) + SampleBlock() + "junk");
     ImportResult r = OpenTrackFile(dir / "tail.trk", db);
-    EXPECT_TRUE(r.complete());
+    EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.imported, 1);
     EXPECT_NE(r.note.find("4 bytes"), std::string::npos) << r.note;
 }
 
 TEST_F(TrackFile, MissingFileAndFolderAreRefused) {
     ImportResult r = OpenTrackFile(dir / "none.trk", db);
-    EXPECT_EQ(r.status, Status::Refused);
+    EXPECT_FALSE(r.opened);
     EXPECT_NE(r.reason.find("cannot open"), std::string::npos) << r.reason;
     r = OpenTrackFile(dir.path(), db);
-    EXPECT_EQ(r.status, Status::Refused);
+    EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.reason.empty());
     // A pipe no one writes to is refused at once, not waited on.
     ASSERT_EQ(mkfifo((dir / "pipe.trk").c_str(), 0600), 0);
@@ -404,7 +417,7 @@ TEST_F(TrackFile, DatabaseRefusalRollsTheRunBack) {
         "create trigger stop after insert on TKPT when new.sindex = 2 and "
         "(select count(*) from TK) > 1 begin select raise(abort, 'full'); end;");
     ImportResult r = OpenTrackFile(dir / "two.trk", db);
-    EXPECT_EQ(r.status, Status::EndedEarly);
+    EXPECT_EQ(r.refused, 1u);
     EXPECT_EQ(r.imported, 1);
     EXPECT_NE(r.reason.find("database"), std::string::npos) << r.reason;
     EXPECT_EQ(count("TK"), 1);
@@ -415,7 +428,7 @@ TEST_F(TrackFile, MemorySourceReadsLikeAFile) {
     std::string bytes = Le32(2) + SampleBlock() + SampleBlock();
     MemoryTrackSource source(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     ImportResult r = ImportTrackData(source, db);
-    EXPECT_TRUE(r.complete()) << r.reason;
+    EXPECT_TRUE(r.ok) << r.reason;
     EXPECT_EQ(r.imported, 2);
     EXPECT_EQ(source.remaining(), 0u);
 }

@@ -17,7 +17,7 @@ int Save(Program& program, const std::vector<std::string>& args) {
     StartLogic(program);
     std::vector<Track> runs;
     for (size_t i = 2; i < args.size(); ++i)
-        if (!FindRun(program.db, "trk save", args[i], runs.emplace_back())) return 1;
+        if (!FindRun(program.db, "trk save", args[i], runs.emplace_back())) return 2;
     SaveResult r = SaveTrackFile(args[1], runs, program.db);
     if (!r) {
         std::fprintf(stderr, "dorvath trk save: %s\n", r.reason.c_str());
@@ -30,15 +30,10 @@ int Save(Program& program, const std::vector<std::string>& args) {
 int Open(Program& program, const std::vector<std::string>& args) {
     StartLogic(program);
     ImportResult r = OpenTrackFile(args[1], program.db);
-    std::printf("imported %d\n", r.imported);
+    std::printf("imported %d, refused %u\n", r.imported, r.refused);
     if (!r.note.empty()) std::fprintf(stderr, "dorvath trk open: %s\n", r.note.c_str());
-    if (!r.reason.empty())
-        std::fprintf(stderr, "dorvath trk open: %s%s\n",
-                     r.status == TrackImport::Status::Refused      ? "refused: "
-                     : r.status == TrackImport::Status::EndedEarly ? "stopped early: "
-                                                                   : "",
-                     r.reason.c_str());
-    return r.complete() ? 0 : 1;
+    if (!r.reason.empty()) std::fprintf(stderr, "dorvath trk open: %s\n", r.reason.c_str());
+    return r ? 0 : 1;
 }
 
 }  // namespace
