@@ -15,12 +15,6 @@ int RoundedSeconds(double days) {
     return static_cast<int>(std::clamp<long long>(s, 0, std::numeric_limits<int>::max()));
 }
 
-bool Monotone(const std::vector<TimeAndDistance>& p) {
-    for (size_t k = 1; k < p.size(); ++k)
-        if (p[k].dist < p[k - 1].dist || p[k].time < p[k - 1].time) return false;
-    return true;
-}
-
 // Efforts are compared by their rounded seconds: of equal ones the earliest is kept.
 struct Found {
     int seconds = -1;
@@ -31,49 +25,21 @@ struct Found {
     }
 };
 
-// A watch's fixes come in order of time and distance: for each end j the latest start i
-// that lies D behind it is the fastest, and that start only moves forward with j.
-Found FastestInOrder(const std::vector<TimeAndDistance>& p, double d) {
-    Found best;
-    size_t i = 0;
-    for (size_t j = 1; j < p.size(); ++j) {
-        if (p[j].dist - p[0].dist < d) continue;
-        while (i + 1 < j && p[j].dist - p[i + 1].dist >= d) ++i;
+// Within a clean stretch time and distance only grow: for each end j the latest start i
+// that lies D behind it and at least the record's time before it is the fastest, and both
+// bounds only move forward with j.
+void FastestIn(const std::vector<TimeAndDistance>& p, Stretch s, const EffortDistance& d,
+               Found& best) {
+    // Half a second less, so that the rounded time is never below the record.
+    const double least = (d.least - 0.5) * kOneSecond;
+    size_t byDist = s.begin, byTime = s.begin;
+    for (size_t j = s.begin + 1; j < s.end; ++j) {
+        if (p[j].dist - p[s.begin].dist < d.metres || p[j].time - p[s.begin].time < least) continue;
+        while (byDist + 1 < j && p[j].dist - p[byDist + 1].dist >= d.metres) ++byDist;
+        while (byTime + 1 < j && p[j].time - p[byTime + 1].time >= least) ++byTime;
+        const size_t i = std::min(byDist, byTime);
         best.offer(p[j].time - p[i].time, i);
     }
-    return best;
-}
-
-// Any order: for each end j, the latest time among the starts i < j whose distance is at
-// most dist[j] - D, from a prefix maximum over the distances' ranks.
-Found FastestAnyOrder(const std::vector<TimeAndDistance>& p, double d) {
-    std::vector<double> ranks;
-    ranks.reserve(p.size());
-    for (const auto& x : p) ranks.push_back(x.dist);
-    std::sort(ranks.begin(), ranks.end());
-    ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
-    constexpr double kNone = -std::numeric_limits<double>::infinity();
-    std::vector<std::pair<double, size_t>> tree(ranks.size() + 1, {kNone, 0});
-    auto later = [](const std::pair<double, size_t>& a, const std::pair<double, size_t>& b) {
-        return a.first > b.first || (a.first == b.first && a.second < b.second);
-    };
-    Found best;
-    for (size_t j = 0; j < p.size(); ++j) {
-        if (j > 0) {
-            // the starts 0 .. j-1 are in the tree
-            size_t n = static_cast<size_t>(
-                std::upper_bound(ranks.begin(), ranks.end(), p[j].dist - d) - ranks.begin());
-            std::pair<double, size_t> latest{kNone, 0};
-            for (; n > 0; n -= n & (~n + 1))
-                if (later(tree[n], latest)) latest = tree[n];
-            if (latest.first != kNone) best.offer(p[j].time - latest.first, latest.second);
-        }
-        const size_t at = static_cast<size_t>(
-            std::lower_bound(ranks.begin(), ranks.end(), p[j].dist) - ranks.begin() + 1);
-        for (size_t n = at; n < tree.size(); n += n & (~n + 1))
-            if (later({p[j].time, j}, tree[n])) tree[n] = {p[j].time, j};
-    }
-    return best;
 }
 
 std::vector<TimeAndDistance> TimesAndDistances(const std::vector<TrackPoint>& points) {
@@ -85,13 +51,31 @@ std::vector<TimeAndDistance> TimesAndDistances(const std::vector<TrackPoint>& po
 
 }  // namespace
 
+std::vector<Stretch> CleanStretches(const std::vector<TimeAndDistance>& p) {
+    std::vector<Stretch> out;
+    if (p.empty()) return out;
+    size_t begin = 0;
+    for (size_t k = 1; k < p.size(); ++k) {
+        // Stored dates carry up to 0.09 s of rounding: a step under half a second is the
+        // same watch second.
+        const double seconds = (p[k].time - p[k - 1].time) * 86400.0;
+        const double metres = p[k].dist - p[k - 1].dist;
+        if (!(seconds >= 0.5) || !(metres >= 0) || metres > kFastestStep * seconds) {
+            out.push_back({begin, k});
+            begin = k;
+        }
+    }
+    out.push_back({begin, p.size()});
+    return out;
+}
+
 RunEfforts BestEfforts(const std::vector<TimeAndDistance>& points) {
     RunEfforts out;
     if (points.size() < 2) return out;
-    const bool inOrder = Monotone(points);
+    const std::vector<Stretch> stretches = CleanStretches(points);
     for (int e = 0; e < kEfforts; ++e) {
-        const double d = kEffortDistances[e].metres;
-        const Found f = inOrder ? FastestInOrder(points, d) : FastestAnyOrder(points, d);
+        Found f;
+        for (const Stretch& s : stretches) FastestIn(points, s, kEffortDistances[e], f);
         if (f.seconds >= 0) out[e] = {f.seconds, static_cast<int>(f.start)};
     }
     return out;
@@ -179,10 +163,10 @@ std::string FormatHms(long long s) {
     return CFormat("%d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
 }
 
-std::string FormatPaceSeconds(long long seconds, double metres, double per) {
-    if (!(metres > 0) || !(per > 0)) return "-";
-    const long long s = std::llround(static_cast<double>(seconds) / (metres / per));
-    return CFormat("%d:%02d", s / 60, s % 60);
+std::string FormatPaceSeconds(long long seconds, double metres, PaceUnit unit) {
+    if (!(metres > 0)) return "-";
+    const long long s = std::llround(static_cast<double>(seconds) / (metres / unit.metres));
+    return CFormat("%d:%02d/%s", s / 60, s % 60, unit.name);
 }
 
 }  // namespace dorvath

@@ -13,18 +13,22 @@ namespace dorvath {
 
 // ---- best efforts ----
 
+// Efforts are kept by their distance in metres, so a distance added here relabels no
+// stored one. `least`: the world record in whole seconds, rounded up; no effort of a
+// person is faster, so a faster one is a glitch the stretches missed.
 struct EffortDistance {
     const char* name;  // as the command line prints it
     double metres;
+    int least;
 };
 inline constexpr std::array<EffortDistance, 7> kEffortDistances{{
-    {"400m", 400},
-    {"1km", 1000},
-    {"1mile", 1609.344},
-    {"5km", 5000},
-    {"10km", 10000},
-    {"half", 21097.5},
-    {"marathon", 42195},
+    {"400m", 400, 44},          // 43.03
+    {"1km", 1000, 132},         // 2:11.96
+    {"1mile", 1609.344, 224},   // 3:43.13
+    {"5km", 5000, 755},         // 12:35
+    {"10km", 10000, 1571},      // 26:11
+    {"half", 21097.5, 3402},    // 56:42
+    {"marathon", 42195, 7235},  // 2:00:35
 }};
 inline constexpr int kEfforts = static_cast<int>(kEffortDistances.size());
 
@@ -42,8 +46,19 @@ struct TimeAndDistance {
     double time = 0, dist = 0;
 };
 
-// For every distance D: the least time[j] - time[i] over points i < j (recording order)
-// with dist[j] - dist[i] >= D, no interpolation, rounded to the second.
+// The fastest run covers this many metres a second; a step faster than that is a GPS jump.
+inline constexpr double kFastestStep = 12;
+
+// A run split where a glitch lies between two consecutive points: a clock that does not
+// move on, a distance that shrinks or grows faster than kFastestStep. [begin, end) each.
+struct Stretch {
+    size_t begin = 0, end = 0;
+};
+std::vector<Stretch> CleanStretches(const std::vector<TimeAndDistance>& points);
+
+// For every distance D: the least time[j] - time[i] over points i < j of one clean stretch
+// with dist[j] - dist[i] >= D and a time no faster than D's world record, no
+// interpolation, rounded to the second.
 RunEfforts BestEfforts(const std::vector<TimeAndDistance>& points);
 RunEfforts BestEfforts(const std::vector<TrackPoint>& points);
 
@@ -61,6 +76,15 @@ struct Split {
 std::vector<Split> Splits(const std::vector<TimeAndDistance>& points, double splitMetres);
 std::vector<Split> Splits(const std::vector<TrackPoint>& points, double splitMetres);
 inline constexpr double kKilometre = 1000, kMile = 1609.344;
+
+// The unit a runner's splits and paces are in: kilometres, or miles with imperial units.
+struct PaceUnit {
+    double metres;
+    const char* name;  // "km", "mi"
+};
+inline constexpr PaceUnit kPerKilometre{kKilometre, "km"}, kPerMile{kMile, "mi"};
+// unit_system 1 is imperial; every other value keeps kilometres.
+constexpr PaceUnit PaceUnitOf(int unitSystem) { return unitSystem == 1 ? kPerMile : kPerKilometre; }
 
 // ---- totals ----
 
@@ -91,8 +115,8 @@ double WeekStart(double day);
 
 // "H:MM:SS", hours unpadded.
 std::string FormatHms(long long seconds);
-// Seconds per kilometre (or per mile) as "M:SS", rounded to the second; "-" without
-// distance.
-std::string FormatPaceSeconds(long long seconds, double metres, double per = kKilometre);
+// Seconds per unit with the unit, "4:59/km" or "8:02/mi", rounded to the second; "-"
+// without distance.
+std::string FormatPaceSeconds(long long seconds, double metres, PaceUnit unit);
 
 }  // namespace dorvath

@@ -7,13 +7,7 @@
 
 namespace dorvath {
 
-std::string GpxTime(double date) {
-    DateTimeFields f = OleDateToFields(date);
-    return CFormat("%04d-%02d-%02dT%02d:%02d:%02dZ", f.year, f.month, f.day, f.hour, f.minute,
-                   f.second);
-}
-
-void BuildGpx(const std::vector<TrackPoint>& points, TiXmlDocument& doc) {
+void BuildGpx(const std::vector<TrackPoint>& points, int utcOffsetMinutes, TiXmlDocument& doc) {
     AddXmlDeclaration(doc);
     auto* gpx = new TiXmlElement("gpx");
     doc.LinkEndChild(gpx);
@@ -36,14 +30,24 @@ void BuildGpx(const std::vector<TrackPoint>& points, TiXmlDocument& doc) {
         pt->SetAttribute("lon", CFormat("%f", p.lng));
         auto* time = new TiXmlElement("time");
         pt->LinkEndChild(time);
-        time->LinkEndChild(new TiXmlText(GpxTime(p.time)));
+        time->LinkEndChild(new TiXmlText(UtcTime(p.time, utcOffsetMinutes)));
     }
 }
 
-std::string GpxText(const std::vector<TrackPoint>& points) { return XmlText(points, BuildGpx); }
+namespace {
+XmlBuilder GpxBuilder(int utcOffsetMinutes) {
+    return [utcOffsetMinutes](const std::vector<TrackPoint>& points, TiXmlDocument& doc) {
+        BuildGpx(points, utcOffsetMinutes, doc);
+    };
+}
+}  // namespace
 
-ExportResult ExportGpx(const ExportRequest& request, TrackDatabase& db) {
-    return ExportXml(request, db, BuildGpx);
+std::string GpxText(const std::vector<TrackPoint>& points, int utcOffsetMinutes) {
+    return XmlText(points, GpxBuilder(utcOffsetMinutes));
+}
+
+ExportResult ExportGpx(const ExportRequest& request, TrackDatabase& db, int utcOffsetMinutes) {
+    return ExportXml(request, db, GpxBuilder(utcOffsetMinutes));
 }
 
 }  // namespace dorvath

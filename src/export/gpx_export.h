@@ -1,5 +1,6 @@
 #pragma once
-// One run as a GPX 1.1 file: one track, one segment, each point's position and time.
+// One run as a GPX 1.1 file: one track, one segment, each point's position and its time in
+// UTC (the stored wall-clock time less the watch zone's offset).
 #include <string>
 #include <vector>
 
@@ -12,13 +13,10 @@ class TiXmlDocument;
 namespace dorvath {
 
 // The document of the given points, in their order.
-void BuildGpx(const std::vector<TrackPoint>& points, TiXmlDocument& doc);
-std::string GpxText(const std::vector<TrackPoint>& points);
-
-// "2016-05-01T07:30:02Z": the stored wall-clock time, rounded to the second, marked as UTC.
-std::string GpxTime(double date);
+void BuildGpx(const std::vector<TrackPoint>& points, int utcOffsetMinutes, TiXmlDocument& doc);
+std::string GpxText(const std::vector<TrackPoint>& points, int utcOffsetMinutes);
 
 // Reads the run's points from the database and writes the file.
-ExportResult ExportGpx(const ExportRequest& request, TrackDatabase& db);
+ExportResult ExportGpx(const ExportRequest& request, TrackDatabase& db, int utcOffsetMinutes);
 
 }  // namespace dorvath

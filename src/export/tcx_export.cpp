@@ -24,7 +24,7 @@ TiXmlElement* Add(TiXmlElement* parent, const char* name, const std::string& tex
 void AddLap(TiXmlElement* activity, const std::vector<TrackPoint>& points, size_t first, size_t end,
             double startTime, int seconds, double metres, int kcal, int offset) {
     auto* lap = Add(activity, "Lap");
-    lap->SetAttribute("StartTime", TcxTime(first < end ? points[first].time : startTime, offset));
+    lap->SetAttribute("StartTime", UtcTime(first < end ? points[first].time : startTime, offset));
     Add(lap, "TotalTimeSeconds", CFormat("%d", std::max(0, seconds)));
     Add(lap, "DistanceMeters", CFormat("%.1f", std::max(0.0, metres)));
     Add(lap, "Calories", CFormat("%d", std::clamp(kcal, 0, 65535)));  // an unsigned short
@@ -36,7 +36,7 @@ void AddLap(TiXmlElement* activity, const std::vector<TrackPoint>& points, size_
     for (size_t i = first; i < end; ++i) {
         const TrackPoint& p = points[i];
         auto* tp = Add(track, "Trackpoint");
-        Add(tp, "Time", TcxTime(p.time, offset));
+        Add(tp, "Time", UtcTime(p.time, offset));
         auto* pos = Add(tp, "Position");
         Add(pos, "LatitudeDegrees", CFormat("%.6f", p.lat));
         Add(pos, "LongitudeDegrees", CFormat("%.6f", p.lng));
@@ -47,25 +47,6 @@ void AddLap(TiXmlElement* activity, const std::vector<TrackPoint>& points, size_
 
 }  // namespace
 
-int UtcOffsetMinutes(const DeviceSettings& s) {
-    return -s.utcBias() - (s.daylight() == 1 ? 60 : 0);
-}
-
-std::optional<int> ParseUtcOffset(const std::string& t) {
-    if (t.size() != 6 || (t[0] != '+' && t[0] != '-') || t[3] != ':') return std::nullopt;
-    for (size_t i : {1, 2, 4, 5})
-        if (t[i] < '0' || t[i] > '9') return std::nullopt;
-    const int h = (t[1] - '0') * 10 + (t[2] - '0'), m = (t[4] - '0') * 10 + (t[5] - '0');
-    if (h > 14 || m > 59) return std::nullopt;
-    return (t[0] == '-' ? -1 : 1) * (h * 60 + m);
-}
-
-std::string TcxTime(double date, int utcOffsetMinutes) {
-    const DateTimeFields f = OleDateToFields(date - utcOffsetMinutes / 1440.0);
-    return CFormat("%04d-%02d-%02dT%02d:%02d:%02dZ", f.year, f.month, f.day, f.hour, f.minute,
-                   f.second);
-}
-
 void BuildTcx(const Track& run, const std::vector<TrackPoint>& points, const std::vector<Lap>& laps,
               int offset, TiXmlDocument& doc) {
     AddXmlDeclaration(doc);
@@ -74,7 +55,7 @@ void BuildTcx(const Track& run, const std::vector<TrackPoint>& points, const std
     root->SetAttribute("xmlns", kTcxNamespace);
     auto* activity = Add(Add(root, "Activities"), "Activity");
     activity->SetAttribute("Sport", "Running");
-    Add(activity, "Id", TcxTime(run.stime, offset));
+    Add(activity, "Id", UtcTime(run.stime, offset));
     if (laps.empty()) {
         AddLap(activity, points, 0, points.size(), run.stime, run.elapsed, run.dist, run.kcal,
                offset);

@@ -281,11 +281,11 @@ void CListPageWnd::exportRun(const std::string& kind) {
     ExportRequest request{*path, state_.dayTracks[mark]};
     // The exports write their file only once all points were read: a failed one leaves
     // nothing behind.
-    const ExportResult r = kind == "gpx"   ? ExportGpx(request, db_)
+    const int utcOffset = UtcOffsetMinutes(state_.settings);
+    const ExportResult r = kind == "gpx"   ? ExportGpx(request, db_, utcOffset)
                            : kind == "kml" ? ExportKml(request, db_)
-                           : kind == "tcx"
-                               ? ExportTcx(request, db_, UtcOffsetMinutes(state_.settings))
-                               : ExportCsv(request, db_);
+                           : kind == "tcx" ? ExportTcx(request, db_, utcOffset)
+                                           : ExportCsv(request, db_);
     if (!r) EndFailedOperation(engine_, loop(), FailedOperation::Export, r.reason);
 }
 

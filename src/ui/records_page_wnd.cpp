@@ -72,7 +72,7 @@ void CRecordsPageWnd::showTotals(const char* row, const Totals& t) {
     engine_.setText(kFrame, Id(id + "-runs"), CFormat("%d", t.runs));
     engine_.setText(kFrame, Id(id + "-dist"), FormatDistance(t.metres, fs));
     engine_.setText(kFrame, Id(id + "-time"), FormatDuration(static_cast<int>(t.seconds)));
-    engine_.setText(kFrame, Id(id + "-pace"), FormatStretchPace(t.seconds, t.metres));
+    engine_.setText(kFrame, Id(id + "-pace"), FormatStretchPace(t.seconds, t.metres, fs));
 }
 
 void CRecordsPageWnd::showMonths(const std::vector<Track>& runs, const DateTimeFields& now) {
@@ -92,7 +92,7 @@ void CRecordsPageWnd::showMonths(const std::vector<Track>& runs, const DateTimeF
         rows += CFormat("<tr><th>%04d-%02d</th><td>%d</td><td>%s</td><td>%s</td><td>%s</td></tr>",
                         m / 12, m % 12 + 1, t.runs, FormatDistance(t.metres, fs),
                         FormatDuration(static_cast<int>(t.seconds)),
-                        FormatStretchPace(t.seconds, t.metres));
+                        FormatStretchPace(t.seconds, t.metres, fs));
     }
     engine_.setHtml(kFrame, Id("monthrows"), rows);
 }
@@ -149,7 +149,7 @@ void CRecordsPageWnd::showBests() {
         engine_.setText(kFrame, Id(id + "-time"), best ? FormatDuration(best->best.seconds) : "-");
         engine_.setText(
             kFrame, Id(id + "-pace"),
-            best ? FormatStretchPace(best->best.seconds, kEffortDistances[e].metres) : "-");
+            best ? FormatStretchPace(best->best.seconds, kEffortDistances[e].metres, fs) : "-");
         engine_.setText(
             kFrame, Id(id + "-date"),
             best ? Date(best->run.stime) + " " + FormatClockMinutes(best->run.stime, fs) : "-");
@@ -168,7 +168,7 @@ void CRecordsPageWnd::weekTooltip(int week, int x, int y) {
         kFrame, kWeekChart,
         CFormat("%s からの週\n%d 回  %s\n%s  %s", Date(w.start), t.runs,
                 FormatDistance(t.metres, fs), FormatDuration(static_cast<int>(t.seconds)),
-                FormatStretchPace(t.seconds, t.metres)),
+                FormatStretchPace(t.seconds, t.metres, fs)),
         x, y);
 }
 

@@ -6,7 +6,7 @@
 namespace dorvath {
 
 void CSplitTable::show(const std::vector<TrackPoint>& points) {
-    splits_ = Splits(points, settings_.unitSystem() == 1 ? kMile : kKilometre);
+    splits_ = Splits(points, PaceUnitOf(settings_.unitSystem()).metres);
     draw();
 }
 
@@ -21,7 +21,7 @@ void CSplitTable::draw() {
     std::string rows;
     for (const Split& s : splits_)
         rows += CFormat("<tr><td>%d</td><td>%s</td><td>%s</td><td>%s</td></tr>", s.number,
-                        FormatDuration(s.seconds), FormatStretchPace(s.seconds, s.metres),
+                        FormatDuration(s.seconds), FormatStretchPace(s.seconds, s.metres, fs),
                         FormatDistance(s.metres, fs));
     engine_.setHtml(frame_, Id("splitrows"), rows);
 }

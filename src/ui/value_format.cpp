@@ -66,10 +66,11 @@ std::string FormatPace(double kmh) {
     return CFormat("%02d'%02d\"", p.minutes, p.seconds);
 }
 
-std::string FormatStretchPace(long long seconds, double metres) {
+std::string FormatStretchPace(long long seconds, double metres, const FormatSettings& fs) {
     if (!(metres > 0)) return "-";
-    const long long s = std::llround(static_cast<double>(seconds) / (metres / 1000));
-    return CFormat("%02d'%02d\"", s / 60, s % 60);
+    const PaceUnit unit = fs.paceUnit();
+    const long long s = std::llround(static_cast<double>(seconds) / (metres / unit.metres));
+    return CFormat("%02d'%02d\"/%s", s / 60, s % 60, unit.name);
 }
 
 std::string FormatClockSeconds(double oleDate, const FormatSettings& s) {

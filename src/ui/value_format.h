@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/device_settings.h"
+#include "data/run_stats.h"
 
 namespace dorvath {
 
@@ -12,6 +13,7 @@ struct FormatSettings {
     int unitSystem = 0;  // 0 metric, 1 imperial, anything else: no unit texts
     int tformat = 0;     // 1: 12-hour clock, else 24-hour
     static FormatSettings of(const DeviceSettings& settings);
+    PaceUnit paceUnit() const { return PaceUnitOf(unitSystem); }
 };
 
 // Minutes and seconds per kilometre of a speed in km/h; 0'00" below 1 km/h.
@@ -24,9 +26,9 @@ std::string FormatDistance(double metres, const FormatSettings& s);
 std::string FormatSpeed(double kmh, const FormatSettings& s);
 std::string FormatAltitude(double metres, const FormatSettings& s);
 std::string FormatPace(double kmh);  // always per kilometre
-// The pace of a stretch, seconds over metres, per kilometre as the views write it
-// (05'32"); "-" without distance.
-std::string FormatStretchPace(long long seconds, double metres);
+// The pace of a stretch, seconds over metres, in the runner's unit as the views write it
+// (05'32"/km, 08'55"/mi); "-" without distance.
+std::string FormatStretchPace(long long seconds, double metres, const FormatSettings& s);
 std::string FormatClockSeconds(double oleDate, const FormatSettings& s);
 std::string FormatClockMinutes(double oleDate, const FormatSettings& s);
 std::string FormatDateAndTime(double oleDate, const FormatSettings& s);

@@ -1,6 +1,9 @@
 // The overview's commands print exactly what a script reads: totals by period, the best
-// efforts and a run's splits, TAB-separated and metric.
+// efforts and a run's splits, TAB-separated, paces in their unit; a bad value is refused
+// in one line that names it.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "../data/temp_dir.h"
 #include "data/track_database.h"
@@ -41,18 +44,36 @@ TEST(OverviewCommands, StatsBestsAndSplitsToTheSecond) {
         return r.out;
     };
     EXPECT_EQ(run({"stats", "--by", "week"}),
-              "2025-12-21\t1\t6.00\t0:28:20\t4:43\n2025-12-28\t1\t6.00\t0:28:20\t4:43\n");
+              "2025-12-21\t1\t6.00\t0:28:20\t4:43/km\n2025-12-28\t1\t6.00\t0:28:20\t4:43/km\n");
     EXPECT_EQ(run({"stats", "--by", "year"}),
-              "2025\t1\t6.00\t0:28:20\t4:43\n2026\t1\t6.00\t0:28:20\t4:43\n");
+              "2025\t1\t6.00\t0:28:20\t4:43/km\n2026\t1\t6.00\t0:28:20\t4:43/km\n");
     EXPECT_EQ(run({"bests"}),
               "400m\t0:01:20\t2\t2026-01-03 06:30:00\n"
               "1km\t0:03:20\t2\t2026-01-03 06:30:00\n"
               "1mile\t0:06:50\t2\t2026-01-03 06:30:00\n"
               "5km\t0:23:20\t2\t2026-01-03 06:30:00\n");
-    EXPECT_EQ(run({"splits", "2"}).substr(0, 40),
-              "1\t0:05:00\t5:00\t1000\n2\t0:03:20\t3:20\t1000\n");
-    EXPECT_EQ(RunDorvath({"--data-dir", dir.path().string(), "splits", "9"}).status, 1);
-    EXPECT_EQ(RunDorvath({"--data-dir", dir.path().string(), "stats", "--by", "day"}).status, 2);
+    EXPECT_EQ(run({"splits", "2"}).substr(0, 46),
+              "1\t0:05:00\t5:00/km\t1000\n2\t0:03:20\t3:20/km\t1000\n");
+    // A mile ends at the 17th step, 440 s in.
+    EXPECT_EQ(run({"splits", "2", "--unit", "mi"}).substr(0, 23), "1\t0:07:20\t6:57/mi\t1700\n");
+    // Each with the value its line must name.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refusals = {
+        {{"splits", "9"}, "9"},
+        {{"splits", "x9"}, "x9"},
+        {{"splits", "2", "--unit", "ft"}, "ft"},
+        {{"stats", "--by", "day"}, "day"},
+        {{"export", "gpx", "abc", "a.gpx"}, "abc"},
+        {{"export", "gpx", "--from", "2026-12-31", "--to", "2026-01-01", "out"}, "2026-12-31"},
+        {{"export", "csv", "--from", "2026-13-45", "--to", "2027-01-01", "out"}, "2026-13-45"},
+    };
+    for (const auto& [bad, value] : refusals) {
+        std::vector<std::string> args = bad;
+        args.insert(args.begin(), {"--data-dir", dir.path().string()});
+        auto r = RunDorvath(args);
+        EXPECT_EQ(r.status, 2) << value;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("'" + value + "'"), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace

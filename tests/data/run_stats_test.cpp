@@ -1,11 +1,11 @@
-// The overview's figures on constructed runs: best efforts (against a plain search of all
-// pairs), splits of a kilometre and of a mile, totals by week, month and year, and the
+// The overview's figures on constructed runs: best efforts (by hand, glitches among them),
+// splits of a kilometre and of a mile, totals by week, month and year, and the
 // best efforts kept in step with the runs stored and deleted.
 #include "data/run_stats.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include <array>
 
 #include "data/track_database.h"
 #include "temp_dir.h"
@@ -22,23 +22,6 @@ std::vector<TimeAndDistance> Steps(double metres, const std::vector<double>& sec
     return p;
 }
 
-RunEfforts EveryPair(const std::vector<TimeAndDistance>& p) {
-    RunEfforts out;
-    for (int e = 0; e < kEfforts; ++e) {
-        double best = 1e300;
-        for (size_t j = 0; j < p.size(); ++j)
-            for (size_t i = 0; i < j; ++i)
-                if (p[j].dist - p[i].dist >= kEffortDistances[e].metres &&
-                    p[j].time - p[i].time < best) {
-                    best = p[j].time - p[i].time;
-                    // a time that runs backwards gives no negative effort
-                    out[e] = {static_cast<int>(std::max(0LL, std::llround(best * 86400))),
-                              static_cast<int>(i)};
-                }
-    }
-    return out;
-}
-
 TEST(BestEfforts, TheFastestStretchThatCoversEachDistanceToTheSecond) {
     // 100 m steps: 30 s each, but steps 10 to 19 take 20 s.
     std::vector<double> steps(60, 30);
@@ -53,15 +36,67 @@ TEST(BestEfforts, TheFastestStretchThatCoversEachDistanceToTheSecond) {
     EXPECT_FALSE(BestEfforts(Steps(100, {30, 30, 30})).front().covered());  // 300 m
 }
 
-TEST(BestEfforts, AnyOrderOfFixesAgreesWithEveryPair) {
-    std::mt19937 rng(5);
-    for (int round = 0; round < 30; ++round) {
-        std::vector<TimeAndDistance> p;
-        for (int k = 0; k < 200; ++k)  // a watch's glitches: steps back in time and distance
-            p.push_back({kStart + (k * 4 + int(rng() % 9)) * kOneSecond,
-                         k * 30.0 + double(rng() % 400) - 100});
-        const RunEfforts fast = BestEfforts(p), slow = EveryPair(p);
-        for (int e = 0; e < kEfforts; ++e) EXPECT_EQ(fast[e].seconds, slow[e].seconds) << e;
+// A run of `n` fixes a second apart at 4 m/s, with one glitch at fix 1000.
+enum class Glitch { None, ClockBack, ClockStuck, DistanceJump, ShrinkingDistance, AllOneTime };
+std::vector<TimeAndDistance> GlitchedRun(int n, Glitch g) {
+    std::vector<TimeAndDistance> p;
+    double t = kStart, d = 0;
+    for (int k = 0; k < n; ++k) {
+        const bool at = k == 1000;
+        if (k > 0) {
+            t += (g == Glitch::AllOneTime || (at && g == Glitch::ClockStuck) ? 0
+                  : at && g == Glitch::ClockBack                             ? -60
+                                                                             : 1) *
+                 kOneSecond;
+            d += at && g == Glitch::DistanceJump        ? 5000
+                 : at && g == Glitch::ShrinkingDistance ? -8
+                                                        : 4;
+        }
+        p.push_back({t, d});
+    }
+    return p;
+}
+
+struct GlitchCase {
+    const char* name;
+    std::vector<TimeAndDistance> points;
+    std::array<int, kEfforts> seconds;  // -1: not covered
+};
+
+class Glitches : public testing::TestWithParam<GlitchCase> {};
+
+// By hand: 4 m/s gives 400 m in 100 s, 1 km in 250 s, a mile in 403 steps and 5 km in
+// 1250; a glitch at fix 1000 leaves two stretches of 999 steps (3996 m) each.
+INSTANTIATE_TEST_SUITE_P(
+    BestEfforts, Glitches,
+    testing::Values(
+        GlitchCase{"Clean", GlitchedRun(2000, Glitch::None), {100, 250, 403, 1250, -1, -1, -1}},
+        GlitchCase{
+            "ClockBack", GlitchedRun(2000, Glitch::ClockBack), {100, 250, 403, -1, -1, -1, -1}},
+        GlitchCase{
+            "ClockStuck", GlitchedRun(2000, Glitch::ClockStuck), {100, 250, 403, -1, -1, -1, -1}},
+        GlitchCase{"DistanceJump",
+                   GlitchedRun(2000, Glitch::DistanceJump),
+                   {100, 250, 403, -1, -1, -1, -1}},
+        GlitchCase{"ShrinkingDistance",
+                   GlitchedRun(2000, Glitch::ShrinkingDistance),
+                   {100, 250, 403, -1, -1, -1, -1}},
+        GlitchCase{"OnePoint", GlitchedRun(1, Glitch::None), {-1, -1, -1, -1, -1, -1, -1}},
+        GlitchCase{
+            "EqualTimes", GlitchedRun(2000, Glitch::AllOneTime), {-1, -1, -1, -1, -1, -1, -1}},
+        // 400 m in 34 s: within a step a runner could make, but faster than the record.
+        GlitchCase{"FasterThanTheRecord",
+                   Steps(11.9, std::vector<double>(200, 1)),
+                   {44, 132, -1, -1, -1, -1, -1}}),
+    [](const testing::TestParamInfo<GlitchCase>& i) { return std::string(i.param.name); });
+
+TEST_P(Glitches, EffortsLieWithinOneCleanStretch) {
+    const RunEfforts e = BestEfforts(GetParam().points);
+    for (int k = 0; k < kEfforts; ++k) {
+        EXPECT_EQ(e[k].seconds, GetParam().seconds[k]) << kEffortDistances[k].name;
+        if (e[k].covered()) {
+            EXPECT_GE(e[k].seconds, kEffortDistances[k].least);
+        }
     }
 }
 
@@ -78,8 +113,9 @@ TEST(Splits, KilometresOrMilesTheLastOneShorter) {
     EXPECT_EQ(miles[0].seconds, 7 * 60);
     EXPECT_DOUBLE_EQ(miles[1].metres, 1500);
     EXPECT_DOUBLE_EQ(miles[2].metres, 1250);
-    EXPECT_EQ(FormatPaceSeconds(miles[0].seconds, miles[0].metres), "4:00");
-    EXPECT_EQ(FormatPaceSeconds(125, 0), "-");
+    EXPECT_EQ(FormatPaceSeconds(miles[0].seconds, miles[0].metres, kPerKilometre), "4:00/km");
+    EXPECT_EQ(FormatPaceSeconds(miles[0].seconds, miles[0].metres, kPerMile), "6:26/mi");
+    EXPECT_EQ(FormatPaceSeconds(125, 0, kPerMile), "-");
     EXPECT_EQ(FormatHms(36061), "10:01:01");
 }
 
@@ -107,7 +143,7 @@ TEST(Totals, ARunBelongsToTheDayOfItsStartAndWeeksStartOnSunday) {
     EXPECT_EQ(months[0].period, "2025-12");
     EXPECT_EQ(months[1].totals.runs, 3);
     EXPECT_EQ(TotalsBy(runs, Period::Year).back().period, "2026");
-    EXPECT_EQ(FormatPaceSeconds(5400, 8000), "11:15");
+    EXPECT_EQ(FormatPaceSeconds(5400, 8000, kPerKilometre), "11:15/km");
 }
 
 TEST(StoredBests, KeptWithTheirRunFoundAgainForOlderRunsAndTiedToTheFirstRun) {
@@ -134,12 +170,17 @@ TEST(StoredBests, KeptWithTheirRunFoundAgainForOlderRunsAndTiedToTheFirstRun) {
     EXPECT_EQ(bests[0].run.objid, first);  // equal seconds: the run that started first
     EXPECT_EQ(bests[1].best.seconds, 300);
 
-    db.execute("delete from TKBEST;");  // a database from before the table
+    // Rows that cannot be true are not records, and their run gets its efforts again.
+    db.execute("update TKEFFORT set seconds = -3 where metres = 400;");
+    db.execute("update TKEFFORT set metres = 999 where metres = 1000;");
+    EXPECT_TRUE(db.overallBests().empty());
+    EXPECT_EQ(db.runsWithoutBests().size(), 2u);
+    db.execute("delete from TKEFFORT;");  // a database from before the table
     EXPECT_EQ(db.runsWithoutBests().size(), 2u);
     EXPECT_EQ(db.fillMissingBests(), 2);
     EXPECT_EQ(db.overallBests()[0].run.objid, first);
     db.deleteTrack(first);
-    EXPECT_EQ(db.queryInt("select count(*) from TKBEST;"), kEfforts);
+    EXPECT_EQ(db.queryInt("select count(*) from TKEFFORT;"), kEfforts);
     EXPECT_EQ(db.overallBests()[0].run.objid, later);
 }
 

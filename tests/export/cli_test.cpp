@@ -55,8 +55,10 @@ TEST_F(Cli, ExportWritesEachFormat) {
     for (const char* fmt : {"gpx", "kml", "csv"}) {
         SCOPED_TRACE(fmt);
         std::filesystem::path out = dir / (std::string("second.") + fmt);
-        ProcessResult r = Run(
-            "a", std::string("export ") + fmt + " " + std::to_string(secondId) + " " + Quote(out));
+        // At UTC the GPX times are the stored ones.
+        ProcessResult r =
+            Run("a", std::string("export ") + fmt + " " + std::to_string(secondId) + " " +
+                         Quote(out) + (fmt == std::string("gpx") ? " --utc-offset +00:00" : ""));
         EXPECT_EQ(r.status, 0) << err;
         EXPECT_EQ(ReadBytes(out), ReadBytes(GoldenFile(std::string("sample.") + fmt)));
     }
@@ -100,14 +102,14 @@ TEST_F(Cli, ExportAllWritesOneFilePerRun) {
 
 TEST_F(Cli, UnknownRunOrBadIdFailsWithMessageAndNoFile) {
     ProcessResult r = Run("a", "export gpx 999 " + Quote(dir / "x.gpx"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(err.find("no run with id 999"), std::string::npos) << err;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(err.find("no run has the id '999'"), std::string::npos) << err;
     r = Run("a", "export gpx 1x " + Quote(dir / "x.gpx"));
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(err.find("not a run id"), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(dir / "x.gpx"));
     r = Run("a", "trk save " + Quote(dir / "x.trk") + " " + std::to_string(firstId) + " 77");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_FALSE(std::filesystem::exists(dir / "x.trk"));
 }
 
@@ -120,7 +122,7 @@ TEST_F(Cli, FailedWriteFailsWithMessage) {
 
 TEST_F(Cli, WrongArgumentsShowUsage) {
     EXPECT_EQ(Run("a", "export xml 1 " + Quote(dir / "x")).status, 2);
-    EXPECT_NE(err.find("usage"), std::string::npos);
+    EXPECT_NE(err.find("unknown format 'xml'"), std::string::npos) << err;
     EXPECT_EQ(Run("a", "trk open").status, 2);
 }
 
@@ -135,13 +137,13 @@ TEST_F(Cli, TrackFileRoundTripGivesSameGpx) {
 
     r = Run("b", "trk open " + Quote(trk));
     ASSERT_EQ(r.status, 0) << err;
-    EXPECT_EQ(r.out, "imported 2\n");
+    EXPECT_EQ(r.out, "imported 2, refused 0\n");
     ASSERT_EQ(Run("a", "export gpx " + std::to_string(firstId) + " " + Quote(dir / "a.gpx")).status,
               0);
     // In the fresh folder the runs got ids 1 and 2 in file order.
     ASSERT_EQ(Run("b", "export gpx 2 " + Quote(dir / "b.gpx")).status, 0) << err;
     EXPECT_EQ(ReadBytes(dir / "b.gpx"), ReadBytes(dir / "a.gpx"));
-    EXPECT_EQ(ReadBytes(dir / "a.gpx"), GpxText(first));
+    EXPECT_EQ(ReadBytes(dir / "a.gpx"), GpxText(first, 540));
 }
 
 TEST_F(Cli, ExportedRunIsReadByGpsBabelWithEveryPoint) {
@@ -158,7 +160,7 @@ TEST_F(Cli, OpenOfBadFileSaysWhyAndExitsOne) {
     WriteBytes(dir / "bad.trk", std::string("\x05\x00\x00\x00", 4) + std::string(20, 'x'));
     ProcessResult r = Run("b", "trk open " + Quote(dir / "bad.trk"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "imported 0\n");
+    EXPECT_EQ(r.out, "imported 0, refused 5\n");
     EXPECT_NE(err.find("run 1 of 5"), std::string::npos) << err;
 }
 

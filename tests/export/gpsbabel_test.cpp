@@ -89,9 +89,10 @@ class GpsBabel : public ExportTest {
     Track track;
 };
 
-TEST_F(GpsBabel, ReadsEveryGpxPointWithItsPlaceAndTime) {
-    ASSERT_TRUE(ExportGpx({dir / "run.gpx", track}, db).ok);
-    expectPoints(readBack("gpx", dir / "run.gpx"), 0);
+// Wall-clock times stored at UTC+09:00 come back nine hours earlier, as UTC.
+TEST_F(GpsBabel, ReadsEveryGpxPointWithItsPlaceAndUtcTime) {
+    ASSERT_TRUE(ExportGpx({dir / "run.gpx", track}, db, 540).ok);
+    expectPoints(readBack("gpx", dir / "run.gpx"), -9);
 }
 
 TEST_F(GpsBabel, ReadsEveryKmlPointWithItsPlace) {
@@ -130,7 +131,7 @@ TEST_F(GpsBabel, ReadsEveryTcxPointWithItsPlaceAndUtcTime) {
 
 TEST_F(GpsBabel, ReadsNoPointFromEmptyGpx) {
     Track empty = store({}, SampleTrack({}));
-    ASSERT_TRUE(ExportGpx({dir / "empty.gpx", empty}, db).ok);
+    ASSERT_TRUE(ExportGpx({dir / "empty.gpx", empty}, db, 0).ok);
     EXPECT_TRUE(readBack("gpx", dir / "empty.gpx").empty());
 }
 

@@ -8,6 +8,7 @@
 
 #include "export/gpx_export.h"
 #include "export/kml_export.h"
+#include "export/xml_file.h"
 #include "export_fixture.h"
 #include "sample_runs.h"
 
@@ -31,37 +32,38 @@ void ExpectPrintedForm(const std::string& bytes, const std::string& rootEnd) {
 TEST_F(XmlExport, GpxOfSampleRunMatchesHandWrittenFile) {
     std::string expected = ReadBytes(GoldenFile("sample.gpx"));
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(GpxText(SamplePoints()), expected);
+    EXPECT_EQ(GpxText(SamplePoints(), 0), expected);
     ExpectPrintedForm(expected, "</gpx>");
 }
 
 TEST_F(XmlExport, GpxExportReadsStoredPointsAndWritesSameBytes) {
     Track t = store(SamplePoints(), SampleTrack(SamplePoints()));
-    ExportResult r = ExportGpx({dir / "run.gpx", t}, db);
+    ExportResult r = ExportGpx({dir / "run.gpx", t}, db, 0);
     ASSERT_TRUE(r.ok) << r.reason;
     EXPECT_EQ(ReadBytes(dir / "run.gpx"), ReadBytes(GoldenFile("sample.gpx")));
 }
 
 TEST_F(XmlExport, GpxOfRunWithoutPointsKeepsEmptyElements) {
     Track t = store({}, SampleTrack({}));
-    ASSERT_TRUE(ExportGpx({dir / "empty.gpx", t}, db).ok);
+    ASSERT_TRUE(ExportGpx({dir / "empty.gpx", t}, db, 0).ok);
     std::string bytes = ReadBytes(dir / "empty.gpx");
     EXPECT_EQ(bytes, ReadBytes(GoldenFile("empty.gpx")));
     EXPECT_NE(bytes.find("        <trkseg />\r\n"), std::string::npos);
 }
 
 TEST_F(XmlExport, GpxTimeRoundsToNearestSecond) {
-    EXPECT_EQ(GpxTime(42491.312523), "2016-05-01T07:30:02Z");  // 07:30:01.987
-    EXPECT_EQ(GpxTime(42491.0 + 0.4 / 86400), "2016-05-01T00:00:00Z");
-    EXPECT_EQ(GpxTime(42491.0 - 0.4 / 86400), "2016-05-01T00:00:00Z");  // rounds over midnight
-    EXPECT_EQ(GpxTime(25569.0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(UtcTime(42491.312523, 0), "2016-05-01T07:30:02Z");  // 07:30:01.987
+    EXPECT_EQ(UtcTime(42491.0 + 0.4 / 86400, 0), "2016-05-01T00:00:00Z");
+    EXPECT_EQ(UtcTime(42491.0 - 0.4 / 86400, 0), "2016-05-01T00:00:00Z");  // rounds over midnight
+    EXPECT_EQ(UtcTime(25569.0, 0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(UtcTime(42491.312523, 540), "2016-04-30T22:30:02Z");  // Tokyo, as UTC
 }
 
 TEST_F(XmlExport, GpxWritesNegativeCoordinatesWithSixDecimals) {
     std::vector<TrackPoint> pts(1);
     pts[0].lat = -33.5;
     pts[0].lng = -0.000001;
-    std::string text = GpxText(pts);
+    std::string text = GpxText(pts, 0);
     EXPECT_NE(text.find("<trkpt lat=\"-33.500000\" lon=\"-0.000001\">"), std::string::npos);
 }
 
@@ -96,15 +98,15 @@ TEST_F(XmlExport, KmlOfRunWithoutPointsHasEmptyCoordinatesAndFullStyle) {
 TEST_F(XmlExport, ExportReplacesExistingFile) {
     WriteBytes(dir / "run.gpx", std::string(5000, 'x'));
     Track t = store(SamplePoints(), SampleTrack(SamplePoints()));
-    ASSERT_TRUE(ExportGpx({dir / "run.gpx", t}, db).ok);
+    ASSERT_TRUE(ExportGpx({dir / "run.gpx", t}, db, 0).ok);
     EXPECT_EQ(ReadBytes(dir / "run.gpx"), ReadBytes(GoldenFile("sample.gpx")));
     EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"run.gpx", "velcan.db"}));
 }
 
 TEST_F(XmlExport, FileInMissingFolderIsReportedFailure) {
     Track t = store(SamplePoints(), SampleTrack(SamplePoints()));
-    for (auto fn : {ExportGpx, ExportKml}) {
-        ExportResult r = fn({dir / "no-such-folder" / "run.gpx", t}, db);
+    const ExportRequest to{dir / "no-such-folder" / "run.gpx", t};
+    for (const ExportResult& r : {ExportGpx(to, db, 0), ExportKml(to, db)}) {
         EXPECT_FALSE(r.ok);
         EXPECT_NE(r.reason.find("no-such-folder"), std::string::npos) << r.reason;
     }
@@ -113,7 +115,7 @@ TEST_F(XmlExport, FileInMissingFolderIsReportedFailure) {
 TEST_F(XmlExport, TargetThatIsAFolderFailsAndLeavesNoTemporaryFile) {
     std::filesystem::create_directory(dir / "taken.gpx");
     Track t = store(SamplePoints(), SampleTrack(SamplePoints()));
-    ExportResult r = ExportGpx({dir / "taken.gpx", t}, db);
+    ExportResult r = ExportGpx({dir / "taken.gpx", t}, db, 0);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.reason.empty());
     EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.gpx"));
@@ -132,7 +134,7 @@ TEST_F(XmlExport, FailedWriteKeepsOldFileWhole) {
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     ExportResult kml = ExportKml({dir / "run.kml", t}, db);
-    ExportResult gpx = ExportGpx({dir / "run.gpx", t}, db);
+    ExportResult gpx = ExportGpx({dir / "run.gpx", t}, db, 0);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(kml.ok);
@@ -146,7 +148,7 @@ TEST_F(XmlExport, FailedWriteKeepsOldFileWhole) {
 TEST_F(XmlExport, DatabaseErrorIsReportedNotThrown) {
     Track t = store(SamplePoints(), SampleTrack(SamplePoints()));
     db.execute("drop table TKPT;");
-    ExportResult r = ExportGpx({dir / "run.gpx", t}, db);
+    ExportResult r = ExportGpx({dir / "run.gpx", t}, db, 0);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.reason.find("SQLITE_ERROR"), std::string::npos) << r.reason;
     EXPECT_FALSE(std::filesystem::exists(dir / "run.gpx"));
@@ -157,7 +159,7 @@ TEST_F(XmlExport, NonFiniteValuesAreWrittenAsWords) {
     std::vector<TrackPoint> pts(1);
     pts[0].lat = std::nan("");
     pts[0].lng = -INFINITY;
-    std::string text = GpxText(pts);
+    std::string text = GpxText(pts, 0);
     EXPECT_NE(text.find("lat=\"nan\" lon=\"-inf\""), std::string::npos);
     EXPECT_NE(text.find("<time>1899-12-30T00:00:00Z</time>"), std::string::npos);
 }

@@ -1,7 +1,8 @@
 // `dorvath export gpx|kml|csv|tcx OBJID FILE`: one stored run as a GPX, KML, CSV or TCX file.
 // `dorvath export FORMAT --all DIR` (or `--from YYYY-MM-DD --to YYYY-MM-DD DIR`): every run
 // (of those days) into DIR, one file per run named by its start; files there are kept
-// unless `--force`. `--utc-offset ±HH:MM` gives the zone of the TCX times.
+// unless `--force`. `--utc-offset ±HH:MM` gives the zone of the GPX and TCX times (default:
+// the watch's zone in setting.dat).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "app/export/run_ids.h"
 #include "data/app_state.h"
 #include "data/c_format.h"
+#include "data/result.h"
 #include "data/track_database.h"
 #include "export/csv_export.h"
 #include "export/gpx_export.h"
@@ -35,41 +37,50 @@ struct ExportArgs {
     std::optional<int> utcOffset;
 };
 
-std::optional<ExportArgs> Parse(const std::vector<std::string>& args) {
-    if (args.empty()) return std::nullopt;
+// The arguments, or why not: a reason naming the bad value, or "" for the usage.
+Result<ExportArgs> Parse(const std::vector<std::string>& args) {
+    using R = Result<ExportArgs>;
+    if (args.empty()) return R::failure("");
     ExportArgs a;
     a.format = args[0];
     if (a.format != "gpx" && a.format != "kml" && a.format != "csv" && a.format != "tcx")
-        return std::nullopt;
+        return R::failure(args[0].rfind("--", 0) == 0 ? "" : "unknown format '" + args[0] + "'");
+    std::string fromText, toText;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& w = args[i];
         const bool hasValue = i + 1 < args.size();
-        double day = 0;
         if (w == "--all") {
             a.all = true;
         } else if (w == "--force") {
             a.force = true;
-        } else if ((w == "--from" || w == "--to") && hasValue && ParseDay(args[i + 1], day)) {
+        } else if ((w == "--from" || w == "--to") && hasValue) {
+            const std::string& text = args[++i];
+            double day = 0;
+            if (!ParseDay(text, day))
+                return R::failure(CFormat("%s '%s' is not a date (YYYY-MM-DD)", w, text));
             (w == "--from" ? a.from : a.to) = day;
-            ++i;
-        } else if (w == "--utc-offset" && hasValue && a.format == "tcx") {
+            (w == "--from" ? fromText : toText) = text;
+        } else if (w == "--utc-offset" && hasValue && (a.format == "tcx" || a.format == "gpx")) {
             a.utcOffset = ParseUtcOffset(args[++i]);
-            if (!a.utcOffset) return std::nullopt;
+            if (!a.utcOffset)
+                return R::failure("--utc-offset '" + args[i] + "' is not an offset (+HH:MM)");
         } else if (w.rfind("--", 0) == 0) {
-            return std::nullopt;
+            return R::failure("");
         } else {
             a.positional.push_back(w);
         }
     }
+    if (a.from && a.to && *a.from > *a.to)
+        return R::failure(CFormat("--from '%s' lies after --to '%s'", fromText, toText));
     const bool many = a.all || a.from || a.to;
-    if (a.from.has_value() != a.to.has_value() || (a.all && a.from)) return std::nullopt;
-    if (a.positional.size() != (many ? 1u : 2u) || (!many && a.force)) return std::nullopt;
-    return a;
+    if (a.from.has_value() != a.to.has_value() || (a.all && a.from)) return R::failure("");
+    if (a.positional.size() != (many ? 1u : 2u) || (!many && a.force)) return R::failure("");
+    return R::success(a);
 }
 
 ExportResult ExportOne(const ExportArgs& a, const ExportRequest& request, TrackDatabase& db,
                        int utcOffset) {
-    if (a.format == "gpx") return ExportGpx(request, db);
+    if (a.format == "gpx") return ExportGpx(request, db, utcOffset);
     if (a.format == "kml") return ExportKml(request, db);
     if (a.format == "csv") return ExportCsv(request, db);
     return ExportTcx(request, db, utcOffset);
@@ -126,18 +137,21 @@ int ExportMany(const ExportArgs& a, TrackDatabase& db, int utcOffset) {
 }  // namespace
 
 int ExportCommand(Program& program, const std::vector<std::string>& args) {
-    const std::optional<ExportArgs> a = Parse(args);
+    const Result<ExportArgs> a = Parse(args);
     if (!a) {
-        std::fputs(kUsage, stderr);
+        if (a.reason.empty())
+            std::fputs(kUsage, stderr);
+        else
+            std::fprintf(stderr, "dorvath export: %s\n", a.reason.c_str());
         return 2;
     }
     StartLogic(program);
-    const int utcOffset = a->utcOffset.value_or(UtcOffsetMinutes(program.state.settings));
-    if (a->positional.size() == 1) return ExportMany(*a, program.db, utcOffset);
+    const int utcOffset = a.utcOffset.value_or(UtcOffsetMinutes(program.state.settings));
+    if (a.positional.size() == 1) return ExportMany(a, program.db, utcOffset);
     ExportRequest request;
-    request.path = a->positional[1];
-    if (!FindRun(program.db, "export", a->positional[0], request.track)) return 1;
-    if (ExportResult r = ExportOne(*a, request, program.db, utcOffset); !r) {
+    request.path = a.positional[1];
+    if (!FindRun(program.db, "export", a.positional[0], request.track)) return 2;
+    if (ExportResult r = ExportOne(a, request, program.db, utcOffset); !r) {
         std::fprintf(stderr, "dorvath export: %s\n", r.reason.c_str());
         return 1;
     }

@@ -17,7 +17,7 @@ bool FindRun(TrackDatabase& db, const char* command, const std::string& text, Tr
         return false;
     }
     if (!db.findTrack(static_cast<int>(id), out)) {
-        std::fprintf(stderr, "dorvath %s: no run with id %ld\n", command, id);
+        std::fprintf(stderr, "dorvath %s: no run has the id '%ld'\n", command, id);
         return false;
     }
     return true;

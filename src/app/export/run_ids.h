@@ -7,8 +7,8 @@
 
 namespace dorvath {
 
-// Looks the stored run up by its id; prints why not and returns false when the text is
-// not an id or no run has it.
+// Looks the stored run up by its id; prints one line naming the text and returns false
+// when it is not an id or no run has it (the commands then exit 2).
 bool FindRun(TrackDatabase& db, const char* command, const std::string& text, Track& out);
 
 // A date "YYYY-MM-DD" of the command line as the day at 00:00; false when it is none.
