@@ -31,7 +31,7 @@ const Command kCommands[] = {
     {"firmware-update", "firmware-update FILE", FirmwareUpdateCommand},
     {"firmware-version", "firmware-version", FirmwareVersionCommand},
     {"runs", "runs [--day YYYY-MM-DD]", ListRuns},
-    {"splits", "splits OBJID", SplitsCommand},
+    {"splits", "splits OBJID [--unit km|mi]", SplitsCommand},
     {"stats", "stats --by week|month|year", StatsCommand},
     {"trk", "trk save FILE OBJID... | trk open FILE", TrackFileCommand},
     {"watch-settings", "watch-settings read|send", WatchSettingsCommand},

@@ -1,5 +1,6 @@
 #include "device/sim/watch_simulator.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dorvath {
@@ -71,7 +72,8 @@ bool WatchSimulator::send(Report& report) {
 void WatchSimulator::replyWithPayload(uint32_t code, const uint8_t* payload, size_t length) {
     Report r{};
     PutU32(r.data(), code);  // the lead echoes the command; the host never looks at it
-    std::memcpy(r.data() + 4, payload, length);
+    // An empty payload may come as a null pointer, which memcpy must never be given.
+    if (length > 0) std::memcpy(r.data() + 4, payload, std::min(length, r.size() - 4));
     reply(r);
 }
 
