@@ -34,7 +34,10 @@ TEST(ValueFormatUnits, AnUnknownUnitSystemGivesNoText) {
     EXPECT_EQ(FormatDistance(1000, odd), "");
     EXPECT_EQ(FormatSpeed(10, odd), "");
     EXPECT_EQ(FormatAltitude(10, odd), "");
-    EXPECT_EQ(FormatPace(12), "05'00\"");  // pace has no unit choice
+    EXPECT_EQ(FormatPace(12), "05'00\"");  // the specified pace has no unit choice
+    // Ours follow the units: a stretch's pace per km, or per mile when imperial.
+    EXPECT_EQ(FormatStretchPace(300, 1000, odd), "05'00\"/km");
+    EXPECT_EQ(FormatStretchPace(482, kMile, FormatSettings{1, 0}), "08'02\"/mi");
 }
 
 TEST(ValueFormatUnits, TheSettingsBlockChoosesTheUnits) {
