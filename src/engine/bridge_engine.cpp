@@ -83,15 +83,18 @@ void BridgeEngine::send(std::string text, const std::string& coalesceKey) {
     if (sink_) sink_(std::move(text), coalesceKey);
 }
 
-void BridgeEngine::receive(const std::string& text) {
+void BridgeEngine::receive(const std::string& text, std::function<void()> handled) {
     json ev = json::parse(text, nullptr, false);
     std::optional<protocol::PageEvent> parsed;
     try {
         parsed = protocol::ParseEvent(ev);
     } catch (const std::exception&) {
-        return;  // a page's malformed event is dropped, as one that does not parse
+        // a page's malformed event is dropped, as one that does not parse
     }
-    if (!parsed) return;
+    if (!parsed) {
+        if (handled) handled();
+        return;
+    }
     if (parsed->kind == protocol::PageEvent::Kind::Ready) {
         std::lock_guard lock(core().mutex);
         const FramePath& frame = parsed->frame;
@@ -107,7 +110,15 @@ void BridgeEngine::receive(const std::string& text) {
         answer.push_back(protocol::Replayed(frame));
         send(DumpJson(answer), "ready:" + frame);
     }
-    loop_.postTask([this, ev = std::move(ev)] { events().dispatch(ev); });
+    loop_.postTask([this, ev = std::move(ev), handled = std::move(handled)] {
+        struct Done {
+            const std::function<void()>& f;
+            ~Done() {
+                if (f) f();
+            }
+        } done{handled};  // also when the handler throws
+        events().dispatch(ev);
+    });
 }
 
 }  // namespace dorvath

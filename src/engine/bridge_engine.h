@@ -28,8 +28,9 @@ class BridgeEngine : public HtmlEngine {
     void setSink(std::function<void(std::string)> sink);
     // One event text from the page (bridge thread). A "ready" is answered at once with
     // the frame's kept state (so a page rebuilds even while the UI thread is busy); every
-    // event then goes to the UI thread.
-    void receive(const std::string& text);
+    // event then goes to the UI thread, where `handled` is called once it has been
+    // dispatched (at once for one that is dropped), so the server can bound what waits.
+    void receive(const std::string& text, std::function<void()> handled = {});
 
     std::size_t batchSize() const;
 

@@ -10,6 +10,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <random>
@@ -58,6 +59,7 @@ struct BridgeServer::Impl {
     std::weak_ptr<WsSession> active;
     std::atomic<int> connections{0};
     std::atomic<bool> running{false};
+    bool acceptFailing = false;  // io thread only
     std::unique_ptr<TileService> tiles;
 
     Impl(BridgeEngine& e, BridgeOptions o) : engine(e), opt(std::move(o)) {
@@ -139,10 +141,28 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
             }
             if (!self->closed_ && self->ws_.got_text()) {
                 std::string text = beast::buffers_to_string(self->buffer_.data());
-                self->server_.engine.receive(text);
+                auto waiting = self->waiting_;
+                waiting->events += 1;
+                waiting->bytes += text.size();
+                self->server_.engine.receive(text, [waiting, n = text.size()] {
+                    waiting->events -= 1;
+                    waiting->bytes -= n;
+                });
             }
             self->buffer_.consume(self->buffer_.size());
-            self->read();
+            self->readWhenRoom();
+        });
+    }
+
+    // A page that sends faster than the UI thread handles its events is not read until
+    // they are down again: what waits stays bounded and TCP holds the page back.
+    void readWhenRoom() {
+        if (closed_) return;
+        if (waiting_->events < kMaxWaitingEvents && waiting_->bytes < kMaxWaitingBytes)
+            return read();
+        resume_.expires_after(std::chrono::milliseconds(10));
+        resume_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (!ec) self->readWhenRoom();
         });
     }
 
@@ -166,6 +186,13 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     }
 
     static constexpr size_t kMaxQueuedBytes = 8 << 20;
+    static constexpr int kMaxWaitingEvents = 256;
+    static constexpr size_t kMaxWaitingBytes = 1 << 20;
+    // The page's events on their way to the UI thread: counted there, so shared.
+    struct Waiting {
+        std::atomic<int> events{0};
+        std::atomic<size_t> bytes{0};
+    };
     struct Queued {
         std::shared_ptr<const std::string> text;
         std::string key;
@@ -173,6 +200,8 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     BridgeServer::Impl& server_;
     websocket::stream<beast::tcp_stream> ws_;
     beast::flat_buffer buffer_;
+    std::shared_ptr<Waiting> waiting_ = std::make_shared<Waiting>();
+    asio::steady_timer resume_{ws_.get_executor()};
     std::deque<Queued> queue_;
     size_t queuedBytes_ = 0;
     bool writing_ = false;
@@ -422,8 +451,21 @@ Response BridgeServer::Impl::serve(const Request& req) {
 void BridgeServer::Impl::accept(tcp::acceptor& on, bool tiles) {
     on.async_accept(asio::make_strand(io), [this, &on, tiles](beast::error_code ec, tcp::socket s) {
         if (!running) return;
-        if (!ec) std::make_shared<HttpSession>(*this, std::move(s), tiles)->read();
-        accept(on, tiles);
+        if (!ec) {
+            acceptFailing = false;
+            std::make_shared<HttpSession>(*this, std::move(s), tiles)->read();
+            return accept(on, tiles);
+        }
+        // Out of descriptors (or the like): the connection waits in the backlog, and an
+        // immediate retry would fail again at once, spinning. Said once per stretch.
+        if (!acceptFailing)
+            std::fprintf(stderr, "dorvath: cannot accept a page connection (%s); retrying\n",
+                         ec.message().c_str());
+        acceptFailing = true;
+        auto wait = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(100));
+        wait->async_wait([this, &on, tiles, wait](beast::error_code) {
+            if (running) accept(on, tiles);
+        });
     });
 }
 

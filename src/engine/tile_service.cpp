@@ -20,7 +20,8 @@ constexpr auto kMinimumLifetime = std::chrono::hours(24 * 7);
 constexpr size_t kMaxTileBytes = 4 << 20;  // no tile is near this; a bigger answer is refused
 
 bool ParseNumber(const std::string& s, long max, long& out) {
-    if (s.empty() || s.size() > 7) return false;
+    // One spelling per tile: "007" would be another name of "7" in the cache.
+    if (s.empty() || s.size() > 7 || (s.size() > 1 && s[0] == '0')) return false;
     long v = 0;
     for (char c : s) {
         if (c < '0' || c > '9') return false;
@@ -445,6 +446,12 @@ void TileService::prune(std::int64_t added) {
             const auto metaBytes = fs::file_size(meta, e);
             if (fs::remove(t.png, e)) total -= t.bytes;
             if (fs::remove(meta, e)) total -= static_cast<std::int64_t>(metaBytes);
+            // Its x and z folders go once empty (remove refuses a folder that is not).
+            fs::path dir = t.png.parent_path();
+            for (int level = 0; level < 2 && fs::is_empty(dir, e) && !e; ++level) {
+                fs::remove(dir, e);
+                dir = dir.parent_path();
+            }
         }
     }
     cacheBytes_ = total;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -270,6 +271,33 @@ TEST_F(ServerTest, AClientThatDoesNotReadIsCutOffAndItsReplaysCoalesce) {
     EXPECT_GT(replays, 0);
     EXPECT_LT(replays, kReadies / 3);
     EXPECT_LT(batches, kBatches);
+}
+
+// A page that sends faster than the UI thread takes its events: the server stops reading
+// it (so the page's writes stall) instead of queuing without bound, and loses nothing.
+TEST_F(ServerTest, APageThatFloodsEventsIsHeldBackAndLosesNone) {
+    Clicks page(engine_);
+    engine_.events().attach("", &page);
+    BridgeClient c;
+    ASSERT_TRUE(c.connect(server_->port(), server_->token()));
+    const std::string click =
+        R"({"ev":"click","frame":"","id":"ping","attrs":{"id":"ping","pad":")" +
+        std::string(4000, 'p') + R"("}})";
+    constexpr int kClicks = 10000;  // 40 MB: more than loopback's buffers hold
+    std::atomic<int> sent{0};
+    std::thread sender([&] {
+        for (int i = 0; i < kClicks; ++i, ++sent) c.send(click);
+    });
+    // The UI thread is not running: wait until the sender stalls (or is done).
+    for (int last = -1, i = 0; i < 200 && sent != kClicks && sent != last; ++i) {
+        last = sent;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_LT(sent.load(), kClicks);
+    EXPECT_TRUE(turnUntil([&] { return page.clicks == kClicks; }) ||
+                turnUntil([&] { return page.clicks == kClicks; }));
+    sender.join();
+    EXPECT_EQ(page.clicks, kClicks);
 }
 
 }  // namespace

@@ -107,6 +107,8 @@ TEST(TilePath, OnlyNumbersWithinTheirZoomAreTiles) {
                                          {"tiles", "3", "1", ".png"},
                                          {"tiles", "3", "1"},
                                          {"tiles", "3", "+1", "1.png"},
+                                         {"tiles", "3", "4", "0000002.png"},
+                                         {"tiles", "03", "4", "2.png"},
                                          {"tiles", "1", "1", "1.png", "x"}})
         EXPECT_FALSE(ParseTilePath(bad)) << bad[1] << "/" << bad[2];
     EXPECT_EQ(TileUrl("https://t.example/{z}/{x}/{y}.png?k=1", {5, 17, 9}),
@@ -271,6 +273,8 @@ TEST_F(TileServiceTest, TheCacheKeepsToItsSizeLeastRecentlyUsedFirst) {
     auto s = make();
     // Time stamps of files are coarse: a pause between steps keeps their order.
     auto step = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    get(*s, {6, 2, 2});  // alone in its folders, which go with it
+    step();
     for (long y : {1, 2, 3}) {
         get(*s, {5, 1, y});
         step();
@@ -281,10 +285,10 @@ TEST_F(TileServiceTest, TheCacheKeepsToItsSizeLeastRecentlyUsedFirst) {
         get(*s, {5, 1, y});
         step();
     }
-    EXPECT_EQ(asked.size(), 5u);
+    EXPECT_EQ(asked.size(), 6u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "tiles" / "6"));
     EXPECT_FALSE(cached({5, 1, 2}));
-    EXPECT_FALSE(cached({5, 1, 3}));
-    for (long y : {1, 4, 5}) EXPECT_TRUE(cached({5, 1, y})) << y;
+    for (long y : {1, 3, 4, 5}) EXPECT_TRUE(cached({5, 1, y})) << y;
 }
 
 TEST(TileTemplate, AnHttpAddressWithTheThreeNumbersAfterItsHost) {
