@@ -81,10 +81,12 @@ test('the records tab: totals, a bar that shows its week, a best that opens its 
   await expect(r.locator('#best1-time')).toHaveText(/^0:0\d:\d\d$/);
   await page.screenshot({ path: info.outputPath('records.png') });
 
-  // The bar of this week, just above its foot: the calendar shows that week's runs.
+  // The bar of yesterday's week (the demo's latest run), just above its foot: the calendar
+  // shows that week's runs. On a Sunday that is last week's bar.
   const chart = r.locator('widget[id="5002"]');
   const box = await chart.boundingBox();
-  const plotLeft = 58, plotRight = box.width - 26, x = plotLeft + (51.5 / 52) * (plotRight - plotLeft);
+  const bar = new Date().getDay() === 0 ? 50.5 : 51.5;
+  const plotLeft = 58, plotRight = box.width - 26, x = plotLeft + (bar / 52) * (plotRight - plotLeft);
   await chart.hover({ position: { x, y: box.height - 34 } });
   await expect(chart.locator('.dv-tooltip')).toContainText('からの週');
   await chart.click({ position: { x, y: box.height - 34 } });
