@@ -1,7 +1,7 @@
 #include "track_file_input.h"
 
 #include "data/track_database.h"
-#include "export/track_file.h"
+#include "formats/track_file.h"
 
 namespace dorvath {
 

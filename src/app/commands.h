@@ -76,6 +76,7 @@ int DownloadCommand(Program& program, const std::vector<std::string>& args);
 int EraseCommand(Program& program, const std::vector<std::string>& args);
 int ExportCommand(Program& program, const std::vector<std::string>& args);
 int TrackFileCommand(Program& program, const std::vector<std::string>& args);
+int ImportCommand(Program& program, const std::vector<std::string>& args);
 int WatchSettingsCommand(Program& program, const std::vector<std::string>& args);
 int FirmwareVersionCommand(Program& program, const std::vector<std::string>& args);
 int FirmwareUpdateCommand(Program& program, const std::vector<std::string>& args);

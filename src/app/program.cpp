@@ -10,6 +10,7 @@
 #include "data/track_database.h"
 #include "device/sim/simulated_watches.h"
 #include "engine/tile_service.h"
+#include "formats/file_formats.h"
 
 namespace dorvath {
 namespace {
@@ -26,10 +27,10 @@ const Command kCommands[] = {
     {"bests", "bests", BestsCommand},
     {"download", "download", DownloadCommand},
     {"erase", "erase", EraseCommand},
-    {"export", "export gpx|kml|csv|tcx OBJID FILE | export FORMAT --all|--from D --to D DIR",
-     ExportCommand},
+    {"export", "export FORMAT OBJID FILE | export FORMAT --all|--from D --to D DIR", ExportCommand},
     {"firmware-update", "firmware-update FILE", FirmwareUpdateCommand},
     {"firmware-version", "firmware-version", FirmwareVersionCommand},
+    {"import", "import FILE|DIR...", ImportCommand},
     {"runs", "runs [--day YYYY-MM-DD]", ListRuns},
     {"splits", "splits OBJID [--unit km|mi]", SplitsCommand},
     {"stats", "stats --by week|month|year", StatsCommand},
@@ -46,6 +47,14 @@ const Command* FindCommand(const std::string& name) {
 void PrintCommands(std::FILE* out, const char* prefix) {
     for (const Command& c : kCommands)
         if (*c.name) std::fprintf(out, "  %s%s\n", prefix, c.usage);
+    std::string written, read;
+    for (const FileFormat& f : FileFormats()) {
+        if (f.write) written += std::string(written.empty() ? "" : ", ") + f.name;
+        if (f.read || &f == &TrackFileFormat())
+            read += std::string(read.empty() ? "" : ", ") + f.name;
+    }
+    std::fprintf(out, "formats: export writes %s; import reads %s\n", written.c_str(),
+                 read.c_str());
 }
 
 void PrintUsage() {

@@ -309,6 +309,15 @@ int TrackDatabase::findTrackAt(double date) {
     return q.intValue(0);
 }
 
+int TrackDatabase::findSameRun(double start, double firstPoint, int32_t points) {
+    DbQuery q =
+        query(SqlFormat("select objid from TK where numofpt=%d and ((stime>=%f and stime<=%f) or "
+                        "(stime>=%f and stime<=%f)) limit 1;",
+                        points, start - kOneSecond, start + kOneSecond, firstPoint - kOneSecond,
+                        firstPoint + kOneSecond));
+    return q.atEnd() ? 0 : q.intValue(0);
+}
+
 void TrackDatabase::storeTrack(Track& t, std::vector<TrackPoint>& points, std::vector<Lap>& laps,
                                std::optional<uint32_t> rawStart) {
     // The run row goes in inside the same transaction as its points and laps: a process

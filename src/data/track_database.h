@@ -110,6 +110,10 @@ class TrackDatabase {
     void insertLap(Lap& l);
     void deleteTrack(int objid);
     int findTrackAt(double date);
+    // A stored run with `points` points that starts within a second of `start` or of
+    // `firstPoint` (a file may start a run at its first point or before it): its objid,
+    // else 0. How a run brought in from a file is known to be there already.
+    int findSameRun(double start, double firstPoint, int32_t points);
 
     // Stores a run with its points and laps, TK row first, all in one transaction, so a
     // run is stored whole or not at all, also when the process dies. Points and laps get

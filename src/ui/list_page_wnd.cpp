@@ -6,11 +6,11 @@
 
 #include "data/c_format.h"
 #include "engine/tile_service.h"
-#include "export/csv_export.h"
-#include "export/gpx_export.h"
-#include "export/kml_export.h"
-#include "export/tcx_export.h"
-#include "export/track_file.h"
+#include "formats/file_bytes.h"
+#include "formats/file_formats.h"
+#include "formats/run_import.h"
+#include "formats/track_file.h"
+#include "formats/xml_file.h"
 #include "ui/failed_operation.h"
 #include "ui/file_dialog.h"
 #include "ui/map_line.h"
@@ -257,41 +257,38 @@ void CListPageWnd::deleteRuns() {
 }
 
 std::optional<std::filesystem::path> CListPageWnd::choose(FileDialogMode mode,
-                                                          const std::string& label,
+                                                          std::vector<FileFilter> filters,
                                                           const std::string& ext) {
     FileDialogSpec spec;
     spec.mode = mode;
-    spec.filters = FiltersFor(label, ext);
+    spec.filters = std::move(filters);
     spec.defaultExt = ext;
     spec.overwritePrompt = true;
     return chooseFile ? chooseFile(spec) : ShowFileDialog(engine_, loop(), spec);
 }
 
-void CListPageWnd::exportRun(const std::string& kind) {
+std::optional<std::filesystem::path> CListPageWnd::choose(FileDialogMode mode,
+                                                          const FileFormat& format) {
+    return choose(mode, FiltersFor(format.label, format.suffix), format.suffix);
+}
+
+void CListPageWnd::exportRun(const FileFormat& format) {
     engine_.hidePopup(kFrame, Id("tkmenu"));
-    const char* label = kind == "gpx"   ? "GPX Files"
-                        : kind == "kml" ? "KML Files"
-                        : kind == "tcx" ? "TCX Files"
-                                        : "CSV Files";
-    auto path = choose(FileDialogMode::Save, label, kind);
+    auto path = choose(FileDialogMode::Save, format);
     if (!path) return;
     // The run of the row last selected, taken after the dialog as the user left the list.
     const int mark = tracks_.state().selectionMark;
     if (mark < 0 || mark >= tracks_.count()) return;
-    ExportRequest request{*path, state_.dayTracks[mark]};
     // The exports write their file only once all points were read: a failed one leaves
     // nothing behind.
-    const int utcOffset = UtcOffsetMinutes(state_.settings);
-    const ExportResult r = kind == "gpx"   ? ExportGpx(request, db_, utcOffset)
-                           : kind == "kml" ? ExportKml(request, db_)
-                           : kind == "tcx" ? ExportTcx(request, db_, utcOffset)
-                                           : ExportCsv(request, db_);
+    const ExportResult r =
+        format.write({*path, state_.dayTracks[mark]}, db_, UtcOffsetMinutes(state_.settings));
     if (!r) EndFailedOperation(engine_, loop(), FailedOperation::Export, r.reason);
 }
 
 void CListPageWnd::saveTrackFile() {
     if (tracks_.count() == 0) return;
-    auto path = choose(FileDialogMode::Save, "Track Files", "trk");
+    auto path = choose(FileDialogMode::Save, TrackFileFormat());
     if (!path) return;
     const ListViewState st = tracks_.state();
     if (st.selectionMark < 0) return;
@@ -304,16 +301,61 @@ void CListPageWnd::saveTrackFile() {
 }
 
 void CListPageWnd::openTrackFile() {
-    auto path = choose(FileDialogMode::Open, "Track Files", "trk");
+    // The track file first, then each file of other programs that the importer reads,
+    // then all of them at once.
+    std::vector<FileFilter> filters = FiltersFor(TrackFileFormat().label, "trk");
+    std::string all = FormatPattern(TrackFileFormat());
+    for (const FileFormat& f : FileFormats()) {
+        if (!f.read) continue;
+        all += ";" + FormatPattern(f);
+        filters.insert(filters.end() - 1,
+                       {std::string(f.label) + " (" + FormatPattern(f) + ")", FormatPattern(f)});
+    }
+    filters.insert(filters.end() - 1, {"Run Files (" + all + ")", all});
+    auto path = choose(FileDialogMode::Open, std::move(filters), "trk");
     if (!path) return;
+    if (isTrackFile(*path)) return openTrackFile(*path);
+    importFiles({*path});
+}
+
+bool CListPageWnd::isTrackFile(const std::filesystem::path& path) {
+    const Result<std::string> head = ReadRegularFile(path, 4096, true);
+    return RecogniseFormat(head ? std::string_view(head) : std::string_view(),
+                           path.filename().string()) == &TrackFileFormat();
+}
+
+void CListPageWnd::openTrackFile(const std::filesystem::path& path) {
     // Each run is stored whole or not at all; those stored before a bad one stay.
-    const ImportResult r = OpenTrackFile(*path, db_);
+    const ImportResult r = OpenTrackFile(path, db_);
     // A file that cannot be read changes nothing: the day and the open run stay.
     if (r.opened) {
         loop().post(handle(), WM_RELOAD_DAY);
         reloadMarks();
     }
     if (!r) EndFailedOperation(engine_, loop(), FailedOperation::TrackFileOpen, r.reason);
+}
+
+void CListPageWnd::importFiles(const std::vector<std::filesystem::path>& paths) {
+    std::vector<std::string> problems;
+    const std::vector<std::filesystem::path> files = ImportableFiles(paths, problems);
+    RunImporter importer(db_, UtcOffsetMinutes(state_.settings));
+    CLoadingDlg loading(engine_, loadingOptions);
+    loading.start(kLoadingCover);
+    ImportTally tally = ImportFiles(importer, files, [&](int done, int total) {
+        if (total > 1) loading.setProgress(done, total);
+    });
+    loading.end();
+    if (tally.imported > 0) {
+        loop().post(handle(), WM_RELOAD_DAY);
+        reloadMarks();
+    }
+    for (std::string& p : problems) tally.refusals.push_back(std::move(p));
+    if (tally.refusals.empty()) return;
+    std::string why = tally.refusals[0];
+    for (size_t i = 1; i < std::min<size_t>(tally.refusals.size(), 3); ++i)
+        why += "; " + tally.refusals[i];
+    if (tally.refusals.size() > 3) why += CFormat("; and %u more", tally.refusals.size() - 3);
+    EndFailedOperation(engine_, loop(), FailedOperation::TrackFileOpen, why);
 }
 
 bool CListPageWnd::onButtonClick(const ClickEvent& e) {
@@ -329,8 +371,10 @@ bool CListPageWnd::onButtonClick(const ClickEvent& e) {
         setMonthLabel();
     } else if (e.id == "ontkdel") {
         deleteRuns();
-    } else if (e.id == "ontkgpx" || e.id == "ontkkml" || e.id == "ontkcsv" || e.id == "ontktcx") {
-        exportRun(e.id.substr(4));
+    } else if (const FileFormat* f =
+                   e.id.rfind("ontk", 0) == 0 ? FindFileFormat(e.id.substr(4)) : nullptr;
+               f && f->write) {
+        exportRun(*f);
     } else if (e.id == "tksave") {
         saveTrackFile();
     } else if (e.id == "tkopen") {

@@ -10,6 +10,7 @@
 #include "data/track_database.h"
 #include "engine/event_loop.h"
 #include "engine/html_engine.h"
+#include "formats/file_formats.h"
 #include "ui/calendar_ctrl.h"
 #include "ui/file_choice.h"
 #include "ui/lap_list.h"
@@ -74,17 +75,24 @@ class CListPageWnd : public MessageTarget, public PageHandler {
 
   protected:
     // The actions the page's events call.
-    void reloadMarks();                       // marks from the database, then the month again
-    void openLap();                           // the lap list's selection mark
-    void deleteRuns();                        // the selected runs, after asking
-    void exportRun(const std::string& kind);  // "gpx", "kml", "csv" or "tcx"
-    void saveTrackFile();                     // the selected runs
-    void openTrackFile();                     // its runs stored as new ones
+    void reloadMarks();                        // marks from the database, then the month again
+    void openLap();                            // the lap list's selection mark
+    void deleteRuns();                         // the selected runs, after asking
+    void exportRun(const FileFormat& format);  // the run of the selection mark
+    void saveTrackFile();                      // the selected runs
+    // A track file's runs stored as new ones, or other programs' files imported.
+    void openTrackFile();
+    void openTrackFile(const std::filesystem::path& path);
+    static bool isTrackFile(const std::filesystem::path& path);
+    // Files and folders of runs brought in under the loading dialog, "n/N" as they come.
+    void importFiles(const std::vector<std::filesystem::path>& paths);
     void setMonthLabel();
     void setTrackCount();
 
-    std::optional<std::filesystem::path> choose(FileDialogMode mode, const std::string& label,
+    std::optional<std::filesystem::path> choose(FileDialogMode mode,
+                                                std::vector<FileFilter> filters,
                                                 const std::string& ext);
+    std::optional<std::filesystem::path> choose(FileDialogMode mode, const FileFormat& format);
     void databaseFailed(const CppSQLite3Exception& e);  // ends the operation with its text
     // Runs a database read or write; its error, if any, for the caller to end the operation
     // with once the views show what could be done.

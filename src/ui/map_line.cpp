@@ -4,7 +4,7 @@
 
 #include "data/atomic_file.h"
 #include "data/c_format.h"
-#include "export/xml_file.h"
+#include "formats/xml_file.h"
 
 namespace dorvath {
 

@@ -83,10 +83,15 @@ TEST_F(ListPageFilesTest, ExportsTakeTheRunAtTheSelectionMark) {
     engine.click(kPage, "ontktcx");
     EXPECT_EQ(specs.back().filters.at(0).label, "TCX Files (*.tcx)");
     EXPECT_NE(read(*chosen).find("<Activity Sport=\"Running\">"), std::string::npos);
+
+    chosen = dir / "run.fit";
+    engine.click(kPage, "ontkfit");
+    EXPECT_EQ(specs.back().filters.at(0).label, "FIT Files (*.fit)");
+    EXPECT_EQ(read(*chosen).substr(8, 4), ".FIT");
     // each entry hides the menu first
     int hides = 0;
     for (const auto& op : engine.operations("popup")) hides += op["show"] == false;
-    EXPECT_EQ(hides, 4);
+    EXPECT_EQ(hides, 5);
 }
 
 TEST_F(ListPageFilesTest, CancelledDialogOrNoSelectionWritesNothing) {
@@ -110,10 +115,32 @@ TEST_F(ListPageFilesTest, SavingTwoRunsOfThreeAndZeroPointsAndReadingThemBack) {
 
     engine.click(kPage, "tkopen");
     EXPECT_EQ(specs.back().mode, FileDialogMode::Open);
+    std::vector<std::string> patterns;
+    for (const FileFilter& f : specs.back().filters) patterns.push_back(f.pattern);
+    EXPECT_EQ(patterns, (std::vector<std::string>{"*.trk", "*.gpx", "*.tcx", "*.fit",
+                                                  "*.trk;*.gpx;*.tcx;*.fit", "*.*"}));
     loop.poll();
     EXPECT_EQ(db.allTracks().size(), 4u);  // stored again under new ids
     EXPECT_EQ(state.dayTracks.size(), 4u);
     EXPECT_EQ(engine.text(kPage, "tracknum"), "合計 4 履歴");
+}
+
+// Another program's file chosen in the same dialog comes in once; a bad one is named.
+TEST_F(ListPageFilesTest, OtherProgramsFilesComeInThroughTheOpenDialog) {
+    chosen = dir / "phone.gpx";
+    test::WriteBytes(*chosen,
+                     "<gpx><trk><trkseg><trkpt lat=\"35\" lon=\"139\"><time>2016-05-09T22:00:00Z"
+                     "</time></trkpt></trkseg></trk></gpx>");
+    for (int i = 0; i < 2; ++i) {
+        engine.click(kPage, "tkopen");
+        loop.poll();
+        EXPECT_EQ(db.allTracks().size(), 3u);
+    }
+    chosen = dir / "broken.fit";
+    test::WriteBytes(*chosen, "not a fit file at all");
+    auto said = nextMessage([&] { engine.click(kPage, "tkopen"); });
+    EXPECT_EQ(said.at(0), "トラックファイルを読み込めませんでした");
+    EXPECT_NE(said.at(1).find("broken.fit"), std::string::npos) << said.at(1);
 }
 
 TEST_F(ListPageFilesTest, AFileThatCannotBeOpenedChangesNothing) {

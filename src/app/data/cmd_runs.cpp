@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "app/commands.h"
-#include "app/export/run_ids.h"
+#include "app/formats/run_ids.h"
 #include "data/c_format.h"
 #include "data/track_database.h"
 

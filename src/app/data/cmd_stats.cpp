@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/commands.h"
-#include "app/export/run_ids.h"
+#include "app/formats/run_ids.h"
 #include "data/app_state.h"
 #include "data/c_format.h"
 #include "data/run_stats.h"

@@ -1,0 +1,70 @@
+#include "formats/xml_file.h"
+
+#include <tinyxml.h>
+
+#include <memory>
+
+#include "data/atomic_file.h"
+#include "data/c_format.h"
+#include "formats/point_source.h"
+
+namespace dorvath {
+namespace {
+
+// On the heap: GCC 12 misreads the inlined short-string copies of a printer on the stack
+// as reads of uninitialised bytes.
+std::unique_ptr<TiXmlPrinter> Printed(const TiXmlDocument& doc) {
+    auto printer = std::make_unique<TiXmlPrinter>();
+    printer->SetIndent("    ");
+    printer->SetLineBreak("\r\n");
+    doc.Accept(printer.get());
+    return printer;
+}
+
+}  // namespace
+
+void AddXmlDeclaration(TiXmlDocument& doc) {
+    doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+}
+
+std::string PrintXml(const TiXmlDocument& doc) { return Printed(doc)->Str(); }
+
+ExportResult SaveXml(const TiXmlDocument& doc, const std::filesystem::path& path) {
+    std::unique_ptr<TiXmlPrinter> printer = Printed(doc);
+    return ExportResult::fromReason(WriteFileAtomically(path, printer->Str()));
+}
+
+std::string XmlText(const std::vector<TrackPoint>& points, const XmlBuilder& build) {
+    TiXmlDocument doc;
+    build(points, doc);
+    return PrintXml(doc);
+}
+
+ExportResult ExportXml(const ExportRequest& request, TrackDatabase& db, const XmlBuilder& build) {
+    std::vector<TrackPoint> points;
+    if (ExportResult r = ReadRunPoints(request.track, db, points); !r) return r;
+    TiXmlDocument doc;
+    build(points, doc);
+    return SaveXml(doc, request.path);
+}
+
+int UtcOffsetMinutes(const DeviceSettings& s) {
+    return -s.utcBias() - (s.daylight() == 1 ? 60 : 0);
+}
+
+std::optional<int> ParseUtcOffset(const std::string& t) {
+    if (t.size() != 6 || (t[0] != '+' && t[0] != '-') || t[3] != ':') return std::nullopt;
+    for (size_t i : {1, 2, 4, 5})
+        if (t[i] < '0' || t[i] > '9') return std::nullopt;
+    const int h = (t[1] - '0') * 10 + (t[2] - '0'), m = (t[4] - '0') * 10 + (t[5] - '0');
+    if (h > 14 || m > 59) return std::nullopt;
+    return (t[0] == '-' ? -1 : 1) * (h * 60 + m);
+}
+
+std::string UtcTime(double date, int utcOffsetMinutes) {
+    const DateTimeFields f = OleDateToFields(date - utcOffsetMinutes / 1440.0);
+    return CFormat("%04d-%02d-%02dT%02d:%02d:%02dZ", f.year, f.month, f.day, f.hour, f.minute,
+                   f.second);
+}
+
+}  // namespace dorvath
