@@ -238,7 +238,7 @@ struct Input : WatchFinder {
     std::unique_ptr<ReportLink> open(const std::string&) override {
         return std::make_unique<ScriptedReplyLink>(data, size, failingWrite);
     }
-    std::string notOpenedMessage() const override { return kConnectionMessage; }
+    WatchNotOpened notOpened() const override { return {}; }
 };
 
 std::string CheckDownload(Input& in) {
@@ -248,14 +248,16 @@ std::string CheckDownload(Input& in) {
     ScriptedReplyLink link(in.data, in.size, in.failingWrite);
     DownloadStats stats;
     DownloadEnd result = kDownloadFailed;
-    bool progressEmpty = false;
+    bool progressBeyond = false;
     try {
         result = DownloadLogs(
-            link, db, [&](std::string text) { progressEmpty |= text.empty(); }, &stats);
+            link, db,
+            [&](const LogProgress& at) { progressBeyond |= at.read > at.records || at.log == 0; },
+            &stats);
     } catch (const CppSQLite3Exception& e) {
         return std::string("database error from watch data: ") + e.what();
     }
-    if (progressEmpty) return "empty progress text";
+    if (progressBeyond) return "progress beyond its log's records";
     return CheckDatabase(db, result, stats, link);
 }
 

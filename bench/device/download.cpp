@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench_database.h"
+#include "data/c_format.h"
 #include "data/track_database.h"
 #include "device/log_download.h"
 #include "device/protocol.h"
@@ -76,7 +77,13 @@ void DownloadEndToEnd(benchmark::State& state) {
         DownloadStats stats;
         double cpu = CpuSeconds();
         const DownloadEnd r = DownloadLogs(
-            link, db->db, [](std::string t) { benchmark::DoNotOptimize(t.data()); }, &stats);
+            link, db->db,
+            [](const LogProgress& at) {
+                // What the pages make of it: the line the dialog shows.
+                std::string t = CFormat("%u %u-%u", at.log, at.records, at.read);
+                benchmark::DoNotOptimize(t.data());
+            },
+            &stats);
         g_cpuSeconds += CpuSeconds() - cpu;
         ++g_downloads;
         if (r != kDownloadComplete || stats.stored != kLogs) state.SkipWithError("download failed");

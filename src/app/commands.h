@@ -27,6 +27,8 @@ struct GlobalOptions {
     bool serve = false;                   // --serve
     std::string tileServer;               // --tile-server URL ({z}, {x}, {y}); "" the default
     long tileCacheMb = 500;               // --tile-cache-mb N
+    std::string lang;                     // --lang ja|en; "" the user's language
+    bool english = false;                 // the language chosen: English, else Japanese
 };
 
 struct Program;
@@ -77,6 +79,7 @@ int EraseCommand(Program& program, const std::vector<std::string>& args);
 int ExportCommand(Program& program, const std::vector<std::string>& args);
 int TrackFileCommand(Program& program, const std::vector<std::string>& args);
 int ImportCommand(Program& program, const std::vector<std::string>& args);
+int RoutesCommand(Program& program, const std::vector<std::string>& args);
 int WatchSettingsCommand(Program& program, const std::vector<std::string>& args);
 int FirmwareVersionCommand(Program& program, const std::vector<std::string>& args);
 int FirmwareUpdateCommand(Program& program, const std::vector<std::string>& args);

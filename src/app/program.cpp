@@ -1,6 +1,7 @@
 // The program put together: the global options, the table of commands, and the order in
 // which a start goes (data folder, database, simulated watch, the command).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "device/sim/simulated_watches.h"
 #include "engine/tile_service.h"
 #include "formats/file_formats.h"
+#include "ui/texts.h"
 
 namespace dorvath {
 namespace {
@@ -31,6 +33,7 @@ const Command kCommands[] = {
     {"firmware-update", "firmware-update FILE", FirmwareUpdateCommand},
     {"firmware-version", "firmware-version", FirmwareVersionCommand},
     {"import", "import FILE|DIR...", ImportCommand},
+    {"routes", "routes [--year YYYY] [--from D --to D] FILE", RoutesCommand},
     {"runs", "runs [--day YYYY-MM-DD]", ListRuns},
     {"splits", "splits OBJID [--unit km|mi]", SplitsCommand},
     {"stats", "stats --by week|month|year", StatsCommand},
@@ -118,6 +121,13 @@ bool ParseGlobal(int argc, char** argv, GlobalOptions& o, std::vector<std::strin
                 return false;
             }
             o.tileCacheMb = mb;
+        } else if (is("--lang")) {
+            auto v = value("--lang");
+            if (!v || !ParseLanguage(*v)) {
+                problem = "--lang '" + v.value_or("") + "': ja or en";
+                return false;
+            }
+            o.lang = *v;
         } else {
             rest.push_back(a);
         }
@@ -139,6 +149,8 @@ void PrintHelp() {
         "  --port N                  the port browser mode listens on\n"
         "  --tile-server URL         where map tiles come from ({z}, {x}, {y} in it)\n"
         "  --tile-cache-mb N         the most the map tile cache keeps (default 500)\n"
+        "  --lang ja|en              the language of the pages and messages (default: the\n"
+        "                            user's, from LANGUAGE, LC_ALL, LC_MESSAGES, LANG)\n"
         "  --help, --version\n\ncommands:\n",
         ProgramFolders().data.c_str());
     PrintCommands(stdout, "dorvath ");
@@ -182,6 +194,12 @@ int RunProgram(int argc, char** argv, const AppParts& parts) {
             std::fprintf(stderr, "dorvath: %s\n", problem.c_str());
         return 2;
     }
+    // Before any text is looked up: the language of every page, message and line.
+    const Language language =
+        options.lang.empty() ? LanguageFromEnvironment([](const char* n) { return std::getenv(n); })
+                             : *ParseLanguage(options.lang);
+    options.english = language == Language::English;
+    UseLanguage(language, CatalogueDir(ProgramFolders(options.dataDir).shipped));
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         PrintHelp();
         return 0;

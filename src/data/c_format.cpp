@@ -53,6 +53,7 @@ struct Spec {
     bool left = false, zero = false;
     int width = 0;
     int precision = -1;  // none
+    int position = 0;    // "%2$s": the second argument; 0: the next one
     char conv = 0;
 };
 
@@ -62,6 +63,12 @@ bool ParseSpec(std::string_view fmt, size_t& i, Spec& s) {
     auto digits = [&](int& v) {
         for (; i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9'; ++i) v = v * 10 + (fmt[i] - '0');
     };
+    // A position first ("%2$s"), as a translation may put the values in another order.
+    if (size_t end = fmt.find_first_not_of("0123456789", i);
+        end != i && end < fmt.size() && fmt[end] == '$') {
+        digits(s.position);
+        ++i;
+    }
     for (; i < fmt.size() && (fmt[i] == '-' || fmt[i] == '0'); ++i)
         (fmt[i] == '-' ? s.left : s.zero) = true;
     digits(s.width);
@@ -173,7 +180,11 @@ std::string CFormatList(std::string_view fmt, std::initializer_list<FormatArg> a
         }
         Spec spec;
         if (!ParseSpec(fmt, i, spec)) break;
-        const FormatArg a = arg != args.end() ? *arg++ : FormatArg(0LL);
+        const FormatArg a = spec.position > 0   ? (static_cast<size_t>(spec.position) <= args.size()
+                                                       ? *(args.begin() + spec.position - 1)
+                                                       : FormatArg(0LL))
+                            : arg != args.end() ? *arg++
+                                                : FormatArg(0LL);
         const std::string body = Render(spec, a);
         Pad(out, body, spec.width, spec.left, spec.zero);
     }

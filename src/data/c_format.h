@@ -34,7 +34,7 @@ constexpr bool FormatSupported(std::string_view fmt) {
     for (size_t i = 0; i < fmt.size(); ++i) {
         if (fmt[i] != '%') continue;
         if (++i < fmt.size() && fmt[i] == '%') continue;
-        while (i < fmt.size() && std::string_view("-0123456789.lhz").find(fmt[i]) != fmt.npos) ++i;
+        while (i < fmt.size() && std::string_view("-0123456789.lhz$").find(fmt[i]) != fmt.npos) ++i;
         if (i >= fmt.size() || std::string_view("diuxXfFeEgGsc").find(fmt[i]) == fmt.npos)
             return false;
     }

@@ -300,6 +300,7 @@ void TrackDatabase::deleteTrack(int objid) {
     execute(SqlFormat("delete from LAP where tkid = %d;", objid));
     if (tableExists("TKEFFORT")) execute(SqlFormat("delete from TKEFFORT where tkid = %d;", objid));
     if (tableExists("TKRAW")) execute(SqlFormat("delete from TKRAW where tkid = %d;", objid));
+    if (tableExists("TKROUTE")) execute(SqlFormat("delete from TKROUTE where tkid = %d;", objid));
 }
 
 int TrackDatabase::findTrackAt(double date) {
@@ -341,6 +342,11 @@ void TrackDatabase::storeTrack(Track& t, std::vector<TrackPoint>& points, std::v
         for (const TrackPoint& p : points)
             stored.push_back({RoundAsSqlText(p.time), RoundAsSqlText(p.dist)});
         storeBests(t, BestEfforts(stored));
+        std::vector<RouteVertex> positions;
+        positions.reserve(points.size());
+        for (const TrackPoint& p : points)
+            positions.push_back({RoundAsSqlText(p.lat), RoundAsSqlText(p.lng)});
+        storeRoute(t, SimplifyRoute(positions));
         if (rawStart) storeRawStart(t, *rawStart);
     });
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/route_line.h"
 #include "data/run_stats.h"
 #include "data/track.h"
 
@@ -124,8 +125,8 @@ class TrackDatabase {
     void storeTrack(Track& t, std::vector<TrackPoint>& points, std::vector<Lap>& laps,
                     std::optional<uint32_t> rawStart = std::nullopt);
 
-    // Makes TKRAW and TKEFFORT when missing. Called before another thread writes runs: their
-    // creation then never changes the schema under a statement of this one.
+    // Makes TKRAW, TKEFFORT and TKROUTE when missing. Called before another thread writes
+    // runs: their creation then never changes the schema under a statement of this one.
     void createSideTables();
 
     // Raw watch starts, kept per run in TKRAW beside the specified tables; a row counts for
@@ -157,6 +158,18 @@ class TrackDatabase {
     // The time and distance of a run's points, in recording order.
     std::vector<TimeAndDistance> timesAndDistances(int tkid);
 
+    // Each run's line thinned for the map of every route (SimplifyRoute), kept in TKROUTE
+    // beside the three tables as n little-endian float32 (lat, lng) pairs. A row counts for
+    // the run with its objid and stime. Made with the first run stored.
+    void storeRoute(const Track& t, const std::vector<RouteVertex>& line);
+    std::vector<Track> runsWithoutRoutes();
+    // Thins and keeps the line of every run that has none (a database from before them), in
+    // steps of 100 runs; progress(done, total) after each step.
+    int fillMissingRoutes(const std::function<void(int done, int total)>& progress = {});
+    // The lines of the runs whose stime lies in [fromDate, toDate), by stime, in one query.
+    // Runs without a vertex or with a damaged line are left out.
+    std::vector<RouteRow> routesBetween(double fromDate, double toDate);
+
     // Reads.
     std::vector<Track> allTracks();
     std::vector<Track> tracksOfDay(double dayStart);  // dayStart: the day at 00:00
@@ -169,6 +182,7 @@ class TrackDatabase {
     void checkDb() const;
     // A table of ours beside the specified ones, made when first written.
     void ensureTable(const char* create, const char* index);
+    void ensureRouteTable();
     // Runs body between begin and a commit; anything it throws rolls the whole back.
     void inTransaction(const char* begin, const std::function<void()>& body);
     sqlite3_stmt* cachedInsert(sqlite3_stmt*& slot, const char* sql);

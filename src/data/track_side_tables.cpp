@@ -1,5 +1,6 @@
 // The tables kept beside the specified ones: each run's best efforts (TKEFFORT) and each
-// downloaded run's raw watch start (TKRAW). An older copy of the program ignores them.
+// downloaded run's raw watch start (TKRAW); each run's thinned line (TKROUTE) is in
+// track_routes.cpp. An older copy of the program ignores them.
 #include <algorithm>
 #include <cmath>
 
@@ -45,6 +46,7 @@ void TrackDatabase::ensureTable(const char* create, const char* index) {
 void TrackDatabase::createSideTables() {
     ensureTable(kCreateRawStarts, kRawStartsIndex);
     ensureTable(kCreateBests, kBestsIndex);
+    ensureRouteTable();
 }
 
 void TrackDatabase::storeBests(const Track& t, const RunEfforts& efforts) {

@@ -218,12 +218,15 @@ gboolean OnWebProcessGone(WebKitWebView* view, WebKitWebProcessTerminationReason
 }  // namespace
 
 bool DisplayAvailable(int* argc, char*** argv) {
+    // The program has chosen its language and the locale of its messages already.
+    gtk_disable_setlocale();
     if (!gtk_init_check(argc, argv)) return false;
     gdk_set_program_class("Velcan");  // after GTK's own start, which sets a default
     return true;
 }
 
 bool ShowError(const std::string& text) {
+    gtk_disable_setlocale();
     if (!gtk_init_check(nullptr, nullptr)) return false;
     GtkWidget* d = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                                           GTK_BUTTONS_OK, "%s", text.c_str());

@@ -3,19 +3,33 @@
 // dialogs and the loading dialog; the command line prints to standard error.
 #include <string>
 
+#include "data/message_id.h"
+
 namespace dorvath {
 
-// The one line every device problem is reported with.
-inline constexpr const char* kConnectionMessage = "端末とUSBの接続を確認して下さい";
+// The one line every device problem is reported with (a message id: the pages and the
+// command line show it in the user's language).
+inline constexpr const char* kConnectionMessage = MessageId("端末とUSBの接続を確認して下さい");
+
+// Why the watch could not be opened: not there (no node), or its node refused this user;
+// then whether the udev rule is installed, and where the one to install lies.
+struct WatchNotOpened {
+    std::string deniedNode;
+    bool ruleInstalled = false;
+    std::string ruleSource;
+};
 
 class DeviceMessageSink {
   public:
     virtual ~DeviceMessageSink() = default;
-    // A one-button message; returns when the user has dismissed it. A "\n" starts its
-    // second line.
-    virtual void showMessage(const std::string& text) = 0;
-    // The watch could not be opened (not there, or not ours to open): `text` says which.
-    virtual void watchNotOpened(const std::string& text) { showMessage(text); }
+    // A one-button message of one of the message ids above (and the settings' and the
+    // firmware's); returns when the user has dismissed it.
+    virtual void showMessage(const std::string& id) = 0;
+    // The watch could not be opened (not there, or not ours to open).
+    virtual void watchNotOpened(const WatchNotOpened& why) {
+        (void)why;
+        showMessage(kConnectionMessage);
+    }
 };
 
 // The "Loading" indicator shown while the firmware is written. start() may wait a

@@ -22,11 +22,12 @@ class DeviceSession {
     ReportLink& link() { return *link_; }
 
     // The watch was not opened: the connection line, or why this user may not open it.
-    // Both return what the user was told.
+    // Both return the reason.
     std::string ReportNotConnected() {
-        std::string text = watches_.notOpenedMessage();
-        sink_.watchNotOpened(text);
-        return text;
+        const WatchNotOpened why = watches_.notOpened();
+        sink_.watchNotOpened(why);
+        return why.deniedNode.empty() ? kConnectionMessage
+                                      : "no permission to open " + why.deniedNode;
     }
     // A transfer failed.
     std::string ReportFailed() {

@@ -27,7 +27,7 @@ double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 void Post(const DownloadProgress& progress, uint32_t logNumber, uint32_t count, uint32_t read) {
-    if (progress) progress(CFormat("履歴%d %d-%d", logNumber, count, read));
+    if (progress) progress({logNumber, count, read});
 }
 
 // The stream of one log into points and laps. Stops before an acknowledgement when asked

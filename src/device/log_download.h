@@ -13,8 +13,11 @@
 
 namespace dorvath {
 
-// Receives each progress text as its own copy, so it may keep or queue it.
-using DownloadProgress = std::function<void(std::string text)>;
+// How far the download is: records `read` of the `records` of log `log` (from 1).
+struct LogProgress {
+    uint32_t log = 0, records = 0, read = 0;
+};
+using DownloadProgress = std::function<void(const LogProgress& at)>;
 
 // How far a download is, for a bar: the logs done (stored or found stored) of the logs
 // on the watch, and the records of the log being read so far of its record count. Told

@@ -38,21 +38,12 @@ WatchSearch SearchWatch(const HidLister& list, const HidOpenCheck& openError, ui
     }
 }
 
-std::string WatchNotOpenedMessage(const std::string& deniedNode, bool ruleInstalled,
-                                  const std::string& ruleSource) {
-    if (deniedNode.empty()) return kConnectionMessage;
-    std::string m = "端末 " + deniedNode + " を開く権限がありません。\n";
-    if (ruleInstalled) return m + "udevルールは入っています。端末をUSBから抜いて挿し直して下さい。";
-    return m + "次のコマンドでudevルールを入れて下さい: sudo cp '" + ruleSource +
-           "' /etc/udev/rules.d/ && sudo udevadm control --reload && sudo udevadm trigger";
-}
-
 std::unique_ptr<ReportLink> WatchFinder::openFound() {
     const std::string path = findPath();
     return path.empty() ? nullptr : open(path);
 }
 
-std::string HidWatchFinder::notOpenedMessage() const {
+WatchNotOpened HidWatchFinder::notOpened() const {
     namespace fs = std::filesystem;
     std::string denied;
     {
@@ -63,7 +54,7 @@ std::string HidWatchFinder::notOpenedMessage() const {
     bool installed = false;
     for (const char* dir : {"/etc/udev/rules.d", "/usr/lib/udev/rules.d", "/lib/udev/rules.d"})
         installed = installed || fs::exists(fs::path(dir) / kUdevRuleName, ec);
-    return WatchNotOpenedMessage(denied, installed, ruleSource_.string());
+    return {denied, installed, ruleSource_.string()};
 }
 
 std::string HidWatchFinder::search(uint16_t vendorId, uint16_t productId) {

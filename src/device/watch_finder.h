@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "device/device_messages.h"
 #include "device/hid_link.h"
 #include "device/report_link.h"
 
@@ -26,9 +27,9 @@ class WatchFinder {
     }
     // An open link to the watch at `path`, or null when it cannot be opened.
     virtual std::unique_ptr<ReportLink> open(const std::string& path) = 0;
-    // What the user is told when the last findPath found no watch to open: what it found
-    // refused, without searching again.
-    virtual std::string notOpenedMessage() const = 0;
+    // Why the last findPath found no watch to open: what it found refused, without
+    // searching again.
+    virtual WatchNotOpened notOpened() const = 0;
     // The watch looked up afresh and opened; null when there is none.
     std::unique_ptr<ReportLink> openFound();
 
@@ -43,7 +44,7 @@ class HidWatchFinder : public WatchFinder {
     explicit HidWatchFinder(std::filesystem::path ruleSource)
         : ruleSource_(std::move(ruleSource)) {}
     std::unique_ptr<ReportLink> open(const std::string& path) override;
-    std::string notOpenedMessage() const override;
+    WatchNotOpened notOpened() const override;
 
   protected:
     std::string search(uint16_t vendorId, uint16_t productId) override;
@@ -69,10 +70,4 @@ using HidOpenCheck = std::function<int(const std::string& path)>;
 WatchSearch SearchWatch(const HidLister& list, const HidOpenCheck& openError, uint16_t vendorId,
                         uint16_t productId, int retries, std::chrono::milliseconds pause);
 
-// What the user is told when the watch could not be opened: with `deniedNode`, that the
-// node refused and how to get the udev rule (copy `ruleSource` in, or, when the rule is
-// installed already, plug the watch in again); otherwise the connection line. A second
-// line, when there is one, follows a "\n".
-std::string WatchNotOpenedMessage(const std::string& deniedNode, bool ruleInstalled,
-                                  const std::string& ruleSource);
 }  // namespace dorvath

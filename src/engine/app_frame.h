@@ -19,6 +19,7 @@ struct AppContext {
     bool browserMode = true;                           // moving and sizing belong to the browser
     std::filesystem::path shippedDir;                  // Html, images, help
     std::string tileServer;                            // where the map tiles come from
+    std::string language;  // "en": shipped pages' translations beside them are shown
 };
 
 }  // namespace dorvath

@@ -394,6 +394,7 @@ Response BridgeServer::Impl::serve(const Request& req) {
                     return std::optional<std::string>();
                 return std::optional<std::string>(std::move(body));
             });
+        if (page) body = TranslateHtml(body, opt.translate);
         const std::string tag = ContentTag(body);
         res.set(http::field::etag, "\"" + tag + "\"");
         res.set(http::field::cache_control, page ? "no-cache"
@@ -435,6 +436,12 @@ Response BridgeServer::Impl::serve(const Request& req) {
         }
     } else if (segments[0] == "Html" || segments[0] == "images" || segments[0] == "help") {
         std::string body;
+        std::filesystem::path full = opt.shippedDir;
+        for (const std::string& s : segments) full /= s;
+        std::vector<std::string> localized = segments;
+        localized.back() = LocalizedFile(full, opt.language).filename().string();
+        if (localized != segments && ReadFile(opt.shippedDir, localized, body))
+            return lasting(std::move(body), segments.back(), false);
         if (ReadFile(opt.shippedDir, segments, body))
             return lasting(std::move(body), segments.back(), false);
     } else if (auto folder = opt.folders.find(segments[0]); folder != opt.folders.end()) {

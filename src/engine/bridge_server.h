@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/page_text.h"
+
 namespace dorvath {
 
 class BridgeEngine;
@@ -31,6 +33,10 @@ struct BridgeOptions {
     std::filesystem::path tileCacheDir;
     std::uint64_t tileCacheBytes = 500ull << 20;
     std::string userAgent = "DORVATH";
+    // The user's language: the pages' texts put through `translate` as they are served,
+    // and a shipped page's translation beside it ("index.en.html") served in its place.
+    TextTranslation translate;
+    std::string language;  // "" for the pages as written
 };
 
 class BridgeServer {

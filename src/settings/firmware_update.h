@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/message_id.h"
 #include "data/result.h"
 #include "device/device_messages.h"
 #include "device/watch_finder.h"
@@ -18,10 +19,10 @@ constexpr size_t kStampRegionStart = 0x80000;
 // A block body the watch keeps refusing is given up after this many tries.
 constexpr int kMaxBodyRefusals = 16;
 
-inline constexpr const char* kChooseFirmwareMessage = "更新データーを選んで下さい";
-inline constexpr const char* kBadFirmwareMessage = "データー式が間違っています";
-inline constexpr const char* kUpdateFailedMessage = "ミス更新";
-inline constexpr const char* kUpdateDoneMessage = "更新が完了しました";
+inline constexpr const char* kChooseFirmwareMessage = MessageId("更新データーを選んで下さい");
+inline constexpr const char* kBadFirmwareMessage = MessageId("データー式が間違っています");
+inline constexpr const char* kUpdateFailedMessage = MessageId("ミス更新");
+inline constexpr const char* kUpdateDoneMessage = MessageId("更新が完了しました");
 
 // How an update ended (Result's payload tells it beside the reason).
 enum class FirmwareEnd {

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "data/device_settings.h"
+#include "data/message_id.h"
 
 namespace dorvath {
 
@@ -17,7 +18,7 @@ namespace dorvath {
 using SettingsFormValue = std::variant<std::monostate, std::int64_t, std::string, bool>;
 using SettingsForm = std::map<std::string, SettingsFormValue>;
 
-inline constexpr const char* kAlarmTimeMessage = "アラーム時間が間違っています";
+inline constexpr const char* kAlarmTimeMessage = MessageId("アラーム時間が間違っています");
 
 // The fill map: integers for radio groups, selects and the weight, "%.2d" texts for the
 // two-digit fields, "%.1f" tenths for the sprint and jog distances.

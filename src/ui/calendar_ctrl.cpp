@@ -5,6 +5,7 @@
 #include "data/c_format.h"
 #include "data/track_database.h"
 #include "ui/messages.h"
+#include "ui/texts.h"
 
 namespace dorvath {
 
@@ -154,13 +155,15 @@ Canvas CCalendarCtrl::draw() const {
     Canvas c(width_, height_);
     c.fill(Rect{0, 0, width_, height_}, Rgb(255, 255, 255));
     const int w = width_ / 7, h = (height_ - kHeaderHeight) / 6;
-    static const char* kWeekdays[7] = {"日", "月", "火", "水", "木", "金", "土"};
+    const char* const weekdays[7] = {
+        TrIn("weekday", "日"), TrIn("weekday", "月"), TrIn("weekday", "火"), TrIn("weekday", "水"),
+        TrIn("weekday", "木"), TrIn("weekday", "金"), TrIn("weekday", "土")};
     TextStyle centred;
     centred.align = Align::Center;
     centred.valign = VAlign::Middle;
     for (int k = 0; k < 7; ++k) {
         const Color color = k == 0 || k == 6 ? kRed : Rgb(0, 0, 0);
-        c.text(Rect{k * w, 0, (k + 1) * w, kHeaderHeight}, kWeekdays[k], color, centred);
+        c.text(Rect{k * w, 0, (k + 1) * w, kHeaderHeight}, weekdays[k], color, centred);
     }
     // 1-pixel lines as fills: crisp at any zoom, where a drawn line may blur.
     for (int k = 0; k <= 6; ++k) {

@@ -10,8 +10,9 @@ class DialogMessageSink : public DeviceMessageSink {
   public:
     DialogMessageSink(HtmlEngine& engine, EventLoop& loop) : engine_(engine), loop_(loop) {}
 
-    // UI thread: shows the text with an empty second line until "Exit" is pressed.
-    void showMessage(const std::string& text) override;
+    // UI thread: shows the message in the user's language until "Exit" is pressed.
+    void showMessage(const std::string& id) override;
+    void watchNotOpened(const WatchNotOpened& why) override;
 
   private:
     HtmlEngine& engine_;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ui/message_dialog.h"
+#include "ui/texts.h"
 
 namespace dorvath {
 namespace {
@@ -11,15 +12,15 @@ namespace {
 const char* Heading(FailedOperation what) {
     switch (what) {
         case FailedOperation::Export:
-            return "エクスポートできませんでした";
+            return Tr("エクスポートできませんでした");
         case FailedOperation::TrackFileSave:
-            return "トラックファイルを保存できませんでした";
+            return Tr("トラックファイルを保存できませんでした");
         case FailedOperation::TrackFileOpen:
-            return "トラックファイルを読み込めませんでした";
+            return Tr("トラックファイルを読み込めませんでした");
         case FailedOperation::Database:
-            return "データベースのエラーです";
+            return Tr("データベースのエラーです");
         case FailedOperation::Unexpected:
-            return "予期しないエラーが起きました";
+            return Tr("予期しないエラーが起きました");
         default:
             return "";
     }

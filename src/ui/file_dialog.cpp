@@ -4,6 +4,7 @@
 
 #include "ui/frame_host.h"
 #include "ui/message_dialog.h"
+#include "ui/texts.h"
 
 namespace dorvath {
 
@@ -44,6 +45,25 @@ std::vector<FileFilter> FiltersFor(const std::string& label, const std::string& 
     return {{label + " (*." + ext + ")", "*." + ext}, {"All Files (*.*)", "*.*"}};
 }
 
+namespace {
+
+std::string DefaultTitle(FileDialogMode mode) {
+    return mode == FileDialogMode::Save ? Tr("名前を付けて保存") : Tr("ファイルを開く");
+}
+
+// Whether a file that is there already may be replaced.
+bool MayOverwrite(HtmlEngine& engine, EventLoop& loop, const std::string& name) {
+    return ShowMessageDialog(engine, loop, kMessagePageYesNo,
+                             TrFormat("%s は既に存在します。", name), Tr("上書きしますか？")) == 1;
+}
+
+void SayTooLong(HtmlEngine& engine, EventLoop& loop) {
+    ShowMessageDialog(engine, loop, kMessagePageExit, Tr("ファイル名が長すぎます。"),
+                      Tr("パスは259文字以内にしてください。"));
+}
+
+}  // namespace
+
 CFileDialog::CFileDialog(HtmlEngine& engine, EventLoop& loop, FileDialogSpec spec)
     : engine_(engine), loop_(loop), spec_(std::move(spec)), modal_(loop) {
     if (spec_.filters.empty()) spec_.filters.push_back({"All Files (*.*)", "*.*"});
@@ -58,10 +78,9 @@ std::optional<fs::path> CFileDialog::run() {
     frame_ = engine_.openDialog("filedlg");
     engine_.events().attach(frame_, this);
 
-    std::string title = spec_.title;
-    if (title.empty()) title = save ? "名前を付けて保存" : "ファイルを開く";
-    engine_.setText(frame_, Id("fdTitle"), title);
-    engine_.setText(frame_, Id("fdOk"), save ? "保存" : "開く");
+    engine_.setText(frame_, Id("fdTitle"),
+                    spec_.title.empty() ? DefaultTitle(spec_.mode) : spec_.title);
+    engine_.setText(frame_, Id("fdOk"), save ? Tr("保存") : Tr("開く"));
     std::string options;
     for (std::size_t i = 0; i < spec_.filters.size(); ++i)
         options += "<option value=\"" + std::to_string(i) + "\">" +
@@ -99,9 +118,9 @@ void CFileDialog::relist() {
     entries_ = ListFolder(folder_, pattern, &readable);
     std::string html;
     if (!readable)
-        html = "<div class=\"fdnote\">このフォルダーは開けません</div>";
+        html = "<div class=\"fdnote\">" + EscapeHtml(Tr("このフォルダーは開けません")) + "</div>";
     else if (entries_.empty())
-        html = "<div class=\"fdnote\">該当するファイルはありません</div>";
+        html = "<div class=\"fdnote\">" + EscapeHtml(Tr("該当するファイルはありません")) + "</div>";
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const FolderEntry& e = entries_[i];
         html += "<div class=\"fdentry ";
@@ -193,23 +212,21 @@ void CFileDialog::accept() {
             engine_.input().fillForm(frame_, {{"filename", FormValue(std::string())}});
             return;
         case ChoiceKind::TooLong:
-            message(kMessagePageExit, "ファイル名が長すぎます。",
-                    "パスは259文字以内にしてください。");
+            SayTooLong(engine_, loop_);
             return;
         case ChoiceKind::NotFound:
-            message(kMessagePageExit, name + " が見つかりません。",
-                    "ファイル名を確認してください。");
+            message(kMessagePageExit, TrFormat("%s が見つかりません。", name),
+                    Tr("ファイル名を確認してください。"));
             return;
         case ChoiceKind::NoFolder:
-            message(kMessagePageExit, "保存先のフォルダーが見つかりません。",
+            message(kMessagePageExit, Tr("保存先のフォルダーが見つかりません。"),
                     c.path.parent_path().string());
             return;
         case ChoiceKind::File:
             break;
     }
     if (spec_.mode == FileDialogMode::Save && c.exists && spec_.overwritePrompt &&
-        ShowMessageDialog(engine_, loop_, kMessagePageYesNo, name + " は既に存在します。",
-                          "上書きしますか？") != 1)
+        !MayOverwrite(engine_, loop_, name))
         return;
     finish(c.path);
 }
@@ -225,8 +242,7 @@ namespace {
 // The desktop's chooser, its answer held to our rules.
 std::optional<fs::path> ChooseOnDesktop(FrameHost& host, HtmlEngine& engine, EventLoop& loop,
                                         FileDialogSpec s) {
-    if (s.title.empty())
-        s.title = s.mode == FileDialogMode::Save ? "名前を付けて保存" : "ファイルを開く";
+    if (s.title.empty()) s.title = DefaultTitle(s.mode);
     std::error_code ec;
     if (s.initialFolder.empty() || !fs::is_directory(s.initialFolder, ec))
         s.initialFolder = HomeFolder();
@@ -239,15 +255,12 @@ std::optional<fs::path> ChooseOnDesktop(FrameHost& host, HtmlEngine& engine, Eve
         const std::string full = WithDefaultExtension(name, s, c.filterIndex);
         if (full != name) {
             p = p.parent_path() / full;
-            if (s.overwritePrompt && fs::exists(p, ec) &&
-                ShowMessageDialog(engine, loop, kMessagePageYesNo, full + " は既に存在します。",
-                                  "上書きしますか？") != 1)
+            if (s.overwritePrompt && fs::exists(p, ec) && !MayOverwrite(engine, loop, full))
                 return std::nullopt;
         }
     }
     if (!FitsPathBuffer(p)) {
-        ShowMessageDialog(engine, loop, kMessagePageExit, "ファイル名が長すぎます。",
-                          "パスは259文字以内にしてください。");
+        SayTooLong(engine, loop);
         return std::nullopt;
     }
     return p;

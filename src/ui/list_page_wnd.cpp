@@ -16,6 +16,7 @@
 #include "ui/map_line.h"
 #include "ui/message_dialog.h"
 #include "ui/messages.h"
+#include "ui/texts.h"
 
 namespace dorvath {
 
@@ -95,7 +96,7 @@ void CListPageWnd::setMonthLabel() {
 }
 
 void CListPageWnd::setTrackCount() {
-    engine_.setText(kFrame, Id("tracknum"), CFormat("合計 %d 履歴", tracks_.count()));
+    engine_.setText(kFrame, Id("tracknum"), TrFormat("合計 %d 履歴", tracks_.count()));
 }
 
 void CListPageWnd::reloadMarks() {
@@ -217,7 +218,7 @@ void CListPageWnd::openLap() {
 void CListPageWnd::deleteRuns() {
     engine_.hidePopup(kFrame, Id("tkmenu"));
     if (ShowMessageDialog(engine_, loop(), kMessagePageYesNo,
-                          "ログデータを消去してよろしいですか？") != 1)
+                          Tr("ログデータを消去してよろしいですか？")) != 1)
         return;
     const Track* open = tracks_.openTrack();
     int openId = open ? open->objid : 0;

@@ -15,6 +15,7 @@
 #include "device/log_download.h"
 #include "device/watch_finder.h"
 #include "ui/busy_flag.h"
+#include "ui/device_texts.h"
 #include "ui/download_dialog.h"
 #include "ui/failed_operation.h"
 #include "ui/file_dialog.h"
@@ -23,6 +24,7 @@
 #include "ui/messages.h"
 #include "ui/records_page_wnd.h"
 #include "ui/settings_page_wnd.h"
+#include "ui/texts.h"
 
 namespace dorvath {
 
@@ -147,7 +149,7 @@ void CMainWnd::runDeviceOperation(const std::function<void()>& operation) {
 void CMainWnd::download() {
     watchPath_ = watches_.findPath();
     if (watchPath_.empty()) {
-        sink_.watchNotOpened(watches_.notOpenedMessage());
+        sink_.watchNotOpened(watches_.notOpened());
         return;
     }
     try {
@@ -179,7 +181,9 @@ void CMainWnd::DownloadWorker(WindowHandle page) {
     RaiseThreadPriority();
     DownloadOutcome out = RunDownload(
         watches_, job->path, db_,
-        [&](std::string text) { PostDownloadProgress(loop(), page, std::move(text)); },
+        [&](const LogProgress& at) {
+            PostDownloadProgress(loop(), page, DownloadProgressText(at));
+        },
         job->stop.get_token(),
         [&](const DownloadMeter& meter) { PostDownloadMeter(loop(), page, meter); });
     if (!out) job->failure = "download: " + out.reason;  // told once the dialog is down
@@ -195,7 +199,7 @@ void CMainWnd::OnDeleteLogs() {
 }
 
 void CMainWnd::deleteLogs() {
-    if (ShowMessageDialog(engine_, loop(), kMessagePageYesNo, kDeleteLogsQuestion) != 1) return;
+    if (ShowMessageDialog(engine_, loop(), kMessagePageYesNo, Tr(kDeleteLogsQuestion)) != 1) return;
     const Result<> r = DeleteWatchLogs(watches_, sink_);
     if (!r) EndFailedOperation(engine_, loop(), FailedOperation::Watch, r.reason);
 }

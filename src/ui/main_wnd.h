@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "data/message_id.h"
 #include "device/watch_finder.h"
 #include "engine/event_loop.h"
 #include "engine/html_engine.h"
@@ -18,7 +19,8 @@ class CListPageWnd;
 class CRecordsPageWnd;
 class CSettingsPageWnd;
 
-inline constexpr const char* kDeleteLogsQuestion = "この履歴を消しても宜しいでしょうか？";
+inline constexpr const char* kDeleteLogsQuestion =
+    MessageId("この履歴を消しても宜しいでしょうか？");
 
 class CMainWnd : public MessageTarget, public PageHandler {
   public:

@@ -3,15 +3,18 @@
 #include <string>
 
 #include "data/c_format.h"
+#include "ui/texts.h"
 #include "ui/value_format.h"
 
 namespace dorvath {
 namespace {
 
 const ListColumn kColumns[] = {
-    {"インデックス", 100, Align::Left}, {"時間", 160, Align::Left},   {"緯度", 120, Align::Left},
-    {"経度", 120, Align::Left},         {"距離", 80, Align::Right},   {"速度", 80, Align::Right},
-    {"カロリー", 80, Align::Right},     {"ペース", 80, Align::Right}, {"高度", 80, Align::Right},
+    {MessageId("インデックス"), 100, Align::Left}, {MessageId("時間"), 160, Align::Left},
+    {MessageId("緯度"), 120, Align::Left},         {MessageId("経度"), 120, Align::Left},
+    {MessageId("距離"), 80, Align::Right},         {MessageId("速度"), 80, Align::Right},
+    {MessageId("カロリー"), 80, Align::Right},     {MessageId("ペース"), 80, Align::Right},
+    {MessageId("高度"), 80, Align::Right},
 };
 constexpr Color kGridLine = Rgb(226, 230, 236);
 
@@ -26,6 +29,7 @@ CPointList::CPointList(HtmlEngine& engine, EventLoop& loop, FramePath frame,
 ListSetup CPointList::columns() const {
     ListSetup s;
     s.columns.assign(std::begin(kColumns), std::end(kColumns));
+    for (ListColumn& c : s.columns) c.title = Tr(c.title.c_str());
     s.rowHeight = kRowHeight;
     s.header = true;
     return s;

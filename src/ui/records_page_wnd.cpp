@@ -6,6 +6,7 @@
 #include "data/c_format.h"
 #include "ui/calendar_ctrl.h"
 #include "ui/failed_operation.h"
+#include "ui/texts.h"
 #include "ui/value_format.h"
 
 namespace dorvath {
@@ -128,11 +129,13 @@ LineChart CRecordsPageWnd::weekChart() const {
         const DateTimeFields f = OleDateToFields(weeks_.empty() ? 0 : weeks_[k].start);
         c.xLabels.push_back(CFormat("%02d/%02d", f.month, f.day));
     }
-    c.yAxis.title = fs.unitSystem == 1 ? "距離(mi)" : "距離(km)";
+    // Above a narrow axis: its own short English words.
+    c.yAxis.title =
+        fs.unitSystem == 1 ? TrIn("week chart", "距離(mi)") : TrIn("week chart", "距離(km)");
     c.yAxis.color = Rgb(0x3d, 0x4b, 0x63);
     c.xAxis.color = Rgb(0x3d, 0x4b, 0x63);
     ChartSeries s;
-    s.name = "週の距離";
+    s.name = Tr("週の距離");
     s.color = kBarColor;
     for (const Week& w : weeks_) s.values.push_back(InUnits(w.totals.metres, fs));
     c.series.push_back(std::move(s));
@@ -166,9 +169,9 @@ void CRecordsPageWnd::weekTooltip(int week, int x, int y) {
     const Totals& t = w.totals;
     engine_.widgets().tooltip(
         kFrame, kWeekChart,
-        CFormat("%s からの週\n%d 回  %s\n%s  %s", Date(w.start), t.runs,
-                FormatDistance(t.metres, fs), FormatDuration(static_cast<int>(t.seconds)),
-                FormatStretchPace(t.seconds, t.metres, fs)),
+        TrFormat("%s からの週\n%d 回  %s\n%s  %s", Date(w.start), t.runs,
+                 FormatDistance(t.metres, fs), FormatDuration(static_cast<int>(t.seconds)),
+                 FormatStretchPace(t.seconds, t.metres, fs)),
         x, y);
 }
 

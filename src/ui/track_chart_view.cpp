@@ -6,6 +6,7 @@
 
 #include "data/c_format.h"
 #include "ui/messages.h"
+#include "ui/texts.h"
 #include "ui/value_format.h"
 
 namespace dorvath {
@@ -105,16 +106,20 @@ ChartModel MakeChartModel(const std::vector<TrackPoint>& loaded, int unitSystem)
     for (int i = 0; i < scale.count; ++i)
         m.labels.push_back(whole ? CFormat("%.0f", i * scale.step / divisor)
                                  : CFormat("%.1f", i * scale.step / divisor));
-    m.xTitle = imperial ? "距離(mi)" : large ? "距離(km)" : "距離(m)";
+    m.xTitle = imperial ? Tr("距離(mi)") : large ? Tr("距離(km)") : Tr("距離(m)");
     return m;
 }
 
 std::string ChartTooltip(const TrackPoint& p, const FormatSettings& fs) {
     const Pace pace = PaceFromSpeed(p.speed);
-    return CFormat("距離:%s 時間:%s\r\n速度:%s  ペース:%02d'%02d\"\r\n緯度:%s  経度:%s",
-                   FormatDistance(p.dist, fs), FormatClockSeconds(p.time, fs),
-                   FormatSpeed(p.speed, fs), pace.minutes, pace.seconds, FormatCoordinate(p.lat),
-                   FormatCoordinate(p.lng));
+    // The catalogue's lines end in "\n"; the tooltip's in CR LF.
+    const std::string text = TrFormat(
+        "距離:%s 時間:%s\n速度:%s  ペース:%02d'%02d\"\n緯度:%s  経度:%s",
+        FormatDistance(p.dist, fs), FormatClockSeconds(p.time, fs), FormatSpeed(p.speed, fs),
+        pace.minutes, pace.seconds, FormatCoordinate(p.lat), FormatCoordinate(p.lng));
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
 }
 
 TrackChartView::TrackChartView(HtmlEngine& engine, EventLoop& loop, FramePath frame,
@@ -147,7 +152,7 @@ LineChart TrackChartView::chart() const {
     c.xLabels = model_.labels;
     c.xAxis = ChartAxis{model_.xTitle, Rgb(0, 0, 0), 2, 12};  // 9 pt
     c.yAxis = ChartAxis{kPaceTitle, kPaceColor, 2, 11};       // 8 pt
-    c.yAxis2 = ChartAxis{kAltitudeTitle, kAltitudeColor, 1, 11};
+    c.yAxis2 = ChartAxis{Tr(kAltitudeTitle), kAltitudeColor, 1, 11};
     c.series.push_back(ChartSeries{"Speed", model_.pace, kPaceColor, 2, false});
     c.series.push_back(ChartSeries{"Atli", model_.altitude, kAltitudeColor, 2, true});
     return c;

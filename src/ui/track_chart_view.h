@@ -10,6 +10,7 @@
 #include "data/track.h"
 #include "engine/event_loop.h"
 #include "engine/html_engine.h"
+#include "ui/texts.h"
 #include "ui/value_format.h"
 
 namespace dorvath {
@@ -52,7 +53,7 @@ class TrackChartView {
     static constexpr Color kAltitudeColor = Rgb(0xCC, 0x00, 0x00);
     static constexpr Color kGridColor = Rgb(0xCC, 0xCC, 0xCC);
     static constexpr const char* kPaceTitle = "Pace(min/km)";
-    static constexpr const char* kAltitudeTitle = "高度(m)";
+    static constexpr const char* kAltitudeTitle = MessageId("高度(m)");
 
     // `parent` receives WM_SHOW_MAP_POINT.
     // `settings` chooses the units of the axis and the tooltip.

@@ -1,6 +1,7 @@
 #include "ui/track_list.h"
 
 #include "data/c_format.h"
+#include "ui/texts.h"
 #include "ui/value_format.h"
 
 namespace dorvath {
@@ -40,12 +41,12 @@ void CTrackList::drawRow(Canvas& c, int row, Rect r) const {
            left);
     c.text(Rect{r.left + 2, r.top, r.right - 25, r.top + 20}, FormatDuration(t.elapsed), black,
            right);
-    c.text(Rect{r.left + 2, r.top + 20, r.right, r.top + 40}, "ペース:" + FormatPace(t.pace), black,
-           left);
+    c.text(Rect{r.left + 2, r.top + 20, r.right, r.top + 40}, Tr("ペース:") + FormatPace(t.pace),
+           black, left);
     c.text(Rect{r.left + 2, r.top + 20, r.right - 110, r.top + 40}, FormatEnergy(t.kcal), black,
            right);
     c.text(Rect{r.left + 2, r.top + 20, r.right - 4, r.top + 40},
-           "距離:" + FormatDistance(t.dist, fs), black, right);
+           Tr("距離:") + FormatDistance(t.dist, fs), black, right);
     ListRowPainter::bottomLine(c, r);
     if (row == openRow_)
         c.bitmap(Rect{r.right - 18, r.top + 4, r.right - 2, r.top + 20}, kOpenMarker);

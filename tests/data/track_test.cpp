@@ -74,7 +74,9 @@ TEST(CFormatTest, PrintfCompatibleAndLocaleFree) {
     EXPECT_EQ(
         CFormat("%g|%g|%g|%.3g|%e|%G|%.0g", -1.0, 1e-7, 1234567.0, 3.14159, 1500.0, 1e20, 0.5),
         "-1|1e-07|1.23457e+06|3.14|1.500000e+03|1E+20|0.5");
-    static_assert(FormatSupported("%d %5.2f %-3s %g %%") && !FormatSupported("%q") &&
+    // a translation's own order of the values
+    EXPECT_EQ(CFormat("%2$s %1$02d|%1$d", 7, "runs"), "runs 07|7");
+    static_assert(FormatSupported("%d %5.2f %-3s %g %% %2$s") && !FormatSupported("%q") &&
                   !FormatSupported("%") && !FormatSupported("%5"));
 }
 

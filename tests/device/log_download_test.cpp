@@ -6,6 +6,7 @@
 #include <limits>
 #include <stop_token>
 
+#include "data/c_format.h"
 #include "data/track.h"
 #include "sim_fixture.h"
 
@@ -23,7 +24,11 @@ class DownloadTest : public test::SimFixture {
     DownloadEnd download() {
         progress.clear();
         return DownloadLogs(
-            *link, db, [this](std::string t) { progress.push_back(t); }, &stats);
+            *link, db,
+            [this](const LogProgress& p) {
+                progress.push_back(CFormat("履歴%u %u-%u", p.log, p.records, p.read));
+            },
+            &stats);
     }
     std::vector<std::string> progress;
     DownloadStats stats;
@@ -363,8 +368,9 @@ TEST_F(DownloadTest, FailureInSecondLogKeepsTheFirstAndNothingOfTheSecond) {
     watches.add("fail", watch);
     long before = watch.use_count();
     std::vector<std::string> seen;
-    DownloadOutcome out =
-        RunDownload(watches, "sim:fail", db, [&](std::string t) { seen.push_back(std::move(t)); });
+    DownloadOutcome out = RunDownload(watches, "sim:fail", db, [&](const LogProgress& p) {
+        seen.push_back(CFormat("履歴%u %u-%u", p.log, p.records, p.read));
+    });
     EXPECT_TRUE(out.opened);
     EXPECT_EQ(out.result, kDownloadFailed);
     EXPECT_EQ(out.reason, "the watch stopped answering");  // no database error
@@ -395,9 +401,9 @@ TEST_F(DownloadTest, StopInSecondLogKeepsTheFirstAndTheNextDownloadStoresTheRest
     std::vector<std::string> seen;
     DownloadOutcome out = RunDownload(
         watches, "sim:cancel", db,
-        [&](std::string t) {
-            if (t.rfind("履歴2 ", 0) == 0) stop.request_stop();
-            seen.push_back(std::move(t));
+        [&](const LogProgress& p) {
+            if (p.log == 2) stop.request_stop();
+            seen.push_back(CFormat("履歴%u %u-%u", p.log, p.records, p.read));
         },
         stop.get_token());
     EXPECT_EQ(out.result, kDownloadCancelled);

@@ -66,16 +66,6 @@ TEST(SearchWatch, UnopenableNodeIsNamedAndRetriedBriefly) {
     EXPECT_EQ(s.deniedNode, "/dev/hidraw7");
     EXPECT_EQ(looks, 4);
 
-    const std::string cmd =
-        WatchNotOpenedMessage(s.deniedNode, false, "/opt/d/60-dorvath-watch.rules");
-    EXPECT_EQ(cmd,
-              "端末 /dev/hidraw7 を開く権限がありません。\n次のコマンドでudevルールを入れて下さい: "
-              "sudo cp '/opt/d/60-dorvath-watch.rules' /etc/udev/rules.d/ && sudo udevadm control "
-              "--reload && sudo udevadm trigger");
-    EXPECT_EQ(WatchNotOpenedMessage(s.deniedNode, true, "x"),
-              "端末 /dev/hidraw7 を開く権限がありません。\n"
-              "udevルールは入っています。端末をUSBから抜いて挿し直して下さい。");
-
     // udev sets the mode after the second look.
     looks = 0;
     auto late = [&](const std::string&) { return looks < 2 ? EACCES : 0; };
@@ -92,7 +82,6 @@ TEST(SearchWatch, UnopenableNodeIsNamedAndRetriedBriefly) {
     EXPECT_EQ(s.path, "");
     EXPECT_EQ(s.deniedNode, "");
     EXPECT_EQ(looks, 1);
-    EXPECT_EQ(WatchNotOpenedMessage(s.deniedNode, false, "x"), kConnectionMessage);
 }
 
 TEST(HidLink, BadPathStaysClosedAndCloseIsHarmless) {

@@ -12,9 +12,10 @@ function exePath() {
 
 // dataDir: a folder prepared beforehand (it is removed on stop like a fresh one).
 // args: further options for dorvath, e.g. ['--simulate-watch'].
-async function startServer({ testPages = false, dataDir: given, args = [] } = {}) {
+// env: variables to set for it (LANG for its language).
+async function startServer({ testPages = false, dataDir: given, args = [], env: extra = {} } = {}) {
   const dataDir = given || fs.mkdtempSync(path.join(os.tmpdir(), 'dorvath-e2e-'));
-  const env = Object.assign({}, process.env);
+  const env = Object.assign({}, process.env, extra);
   if (testPages) env.DORVATH_TEST_PAGES = path.join(__dirname, 'pages');
   else delete env.DORVATH_TEST_PAGES;
   // Tests never fetch map tiles from the network: unless a test names its own tile server,

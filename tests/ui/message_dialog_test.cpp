@@ -72,19 +72,26 @@ TEST_F(MessageDialogTest, EmptySecondTextLeavesMsgText2Alone) {
     EXPECT_TRUE(textOps("MsgText2").empty());
 }
 
-// A device message's second line (the udev command) goes to the second text.
+// A device message's second line (the udev command, or plugging in again once the rule is
+// there) goes to the second text; no refused node is the connection line.
 TEST_F(MessageDialogTest, DeviceMessageSplitsAtItsLineBreak) {
     DialogMessageSink sink(engine, loop);
-    pressWhenOpen({{"code", "0"}});
-    sink.watchNotOpened("端末 /dev/hidraw7 を開く権限がありません。\nsudo cp a b");
-    pressWhenOpen({{"code", "0"}});
-    sink.showMessage(kConnectionMessage);
+    for (const WatchNotOpened& why :
+         {WatchNotOpened{"/dev/hidraw7", false, "/opt/d/60.rules"},
+          WatchNotOpened{"/dev/hidraw7", true, "x"}, WatchNotOpened{}}) {
+        pressWhenOpen({{"code", "0"}});
+        sink.watchNotOpened(why);
+    }
     auto t1 = textOps("MsgText1"), t2 = textOps("MsgText2");
-    ASSERT_EQ(t1.size(), 2u);
-    ASSERT_EQ(t2.size(), 1u);
+    ASSERT_EQ(t1.size(), 3u);
+    ASSERT_EQ(t2.size(), 2u);
     EXPECT_EQ(t1[0]["value"], "端末 /dev/hidraw7 を開く権限がありません。");
-    EXPECT_EQ(t2[0]["value"], "sudo cp a b");
-    EXPECT_EQ(t1[1]["value"], kConnectionMessage);
+    EXPECT_EQ(
+        t2[0]["value"],
+        "次のコマンドでudevルールを入れて下さい: sudo cp '/opt/d/60.rules' /etc/udev/rules.d/ "
+        "&& sudo udevadm control --reload && sudo udevadm trigger");
+    EXPECT_EQ(t2[1]["value"], "udevルールは入っています。端末をUSBから抜いて挿し直して下さい。");
+    EXPECT_EQ(t1[2]["value"], kConnectionMessage);
 }
 
 TEST_F(MessageDialogTest, OtherClicksDoNotEndIt) {

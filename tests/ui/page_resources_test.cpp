@@ -247,7 +247,7 @@ TEST(PageResources, ListPageHasEveryElementAndWidget) {
                                     {"ontkkml", "KMLファイルで保存"},
                                     {"ontkdel", "削除"}})
         EXPECT_EQ(p.byId(id)->inner, inner);
-    ExpectTexts(p, {{"ltab1", "グラフ"}, {"ltab2", "詳細データ"}, {"tracknum", "合計 0 履歴"}});
+    ExpectTexts(p, {{"ltab1", "グラフ"}, {"ltab2", "詳細データ"}, {"tracknum", ""}});
     EXPECT_TRUE(HasClass(p.byId("ltab1"), "selected"));
     EXPECT_TRUE(p.contains(".tabbar > div {\n    --behavior: command;"));
     ExpectHidden(p, {"onpause", "list2"}, {"onplay", "list1"});

@@ -18,6 +18,7 @@
 #include "data/track_database.h"
 #include "device/log_download.h"
 #include "device/watch_finder.h"
+#include "ui/device_texts.h"
 
 namespace dorvath {
 namespace {
@@ -117,15 +118,15 @@ int DownloadCommand(Program& program, const std::vector<std::string>& args) {
     StartLogic(program);
     std::string path = program.watches.findPath();
     if (path.empty()) {
-        std::fprintf(stderr, "%s\n", program.watches.notOpenedMessage().c_str());
+        std::fprintf(stderr, "%s\n", WatchNotOpenedText(program.watches.notOpened()).c_str());
         return 2;
     }
     std::stop_source stop;
     CtrlCStops ctrlC(stop);
     DownloadOutcome out = RunDownload(
         program.watches, path, program.db,
-        [](std::string text) {
-            std::printf("%s\n", text.c_str());
+        [](const LogProgress& at) {
+            std::printf("%s\n", DownloadProgressText(at).c_str());
             std::fflush(stdout);
         },
         stop.get_token());

@@ -5,16 +5,17 @@
 #include "app/commands.h"
 #include "device/sim/simulated_watches.h"
 #include "device/sim/watch_scenario.h"
+#include "ui/device_texts.h"
 
 namespace dorvath {
 
-void StderrMessageSink::showMessage(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
+void StderrMessageSink::showMessage(const std::string& id) {
+    std::fprintf(stderr, "%s\n", DeviceMessageText(id).c_str());
 }
 
-void StderrMessageSink::watchNotOpened(const std::string& text) {
+void StderrMessageSink::watchNotOpened(const WatchNotOpened& why) {
     notOpened_ = true;
-    showMessage(text);
+    std::fprintf(stderr, "%s\n", WatchNotOpenedText(why).c_str());
 }
 
 bool PrepareWatchSimulation(const GlobalOptions& options, SimulatedWatchFinder& watches) {

@@ -12,8 +12,8 @@ class SimulatedWatchFinder;
 
 class StderrMessageSink : public DeviceMessageSink {
   public:
-    void showMessage(const std::string& text) override;
-    void watchNotOpened(const std::string& text) override;
+    void showMessage(const std::string& id) override;
+    void watchNotOpened(const WatchNotOpened& why) override;
     // The exit status of a failed command: 2 when the watch was not opened, else 1.
     int failureStatus() const { return notOpened_ ? 2 : 1; }
 

@@ -19,6 +19,7 @@
 #include "engine/bridge_engine.h"
 #include "engine/bridge_server.h"
 #include "engine/tile_service.h"
+#include "ui/texts.h"
 
 namespace dorvath {
 namespace {
@@ -94,6 +95,12 @@ BridgeOptions ServerOptions(const Program& program) {
     opt.tileCacheDir = DefaultTileCacheDir();
     opt.tileCacheBytes = static_cast<std::uint64_t>(options.tileCacheMb) << 20;
     opt.userAgent = "DORVATH/" DORVATH_APP_VERSION " (desktop companion of a GPS running watch)";
+    if (options.english) {
+        opt.language = "en";
+        opt.translate = [](std::string_view text) {
+            return std::string(Tr(std::string(text).c_str()));
+        };
+    }
     return opt;
 }
 
@@ -108,7 +115,8 @@ int ShowPages(Program& program, SingleInstance& single, EventLoop& loop, BridgeE
                    [&engine](const std::string& url) { engine.openWindow(url); },
                    true,
                    opt.shippedDir,
-                   opt.tileServer};
+                   opt.tileServer,
+                   opt.language};
     std::shared_ptr<void> frame;
     auto createFrame = [&] {
         if (program.parts.frame)

@@ -8,6 +8,7 @@
 #include "ui/top_frame_wnd.h"
 #ifdef DORVATH_HAVE_DESKTOP
 #include "desktop/desktop_window.h"
+#include "engine/page_text.h"
 #endif
 
 namespace dorvath {
@@ -94,7 +95,8 @@ FrameHost::FileChoice AppFrameHost::chooseFile(const FileDialogSpec& spec) {
 void AppFrameHost::openShippedFile(const std::string& relativePath) {
 #ifdef DORVATH_HAVE_DESKTOP
     if (window_) {
-        window_->openExternally((ctx_.shippedDir / relativePath).string());
+        window_->openExternally(
+            LocalizedFile(ctx_.shippedDir / relativePath, ctx_.language).string());
         return;
     }
 #endif

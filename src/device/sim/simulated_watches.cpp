@@ -43,8 +43,8 @@ std::unique_ptr<ReportLink> SimulatedWatchFinder::open(const std::string& path) 
     return std::make_unique<SimulatedLink>(it->second.watch, it->second.timing);
 }
 
-std::string SimulatedWatchFinder::notOpenedMessage() const {
-    return hardware_ ? hardware_->notOpenedMessage() : kConnectionMessage;
+WatchNotOpened SimulatedWatchFinder::notOpened() const {
+    return hardware_ ? hardware_->notOpened() : WatchNotOpened{};
 }
 
 std::shared_ptr<WatchSimulator> EnableWatchSimulation(SimulatedWatchFinder& finder,

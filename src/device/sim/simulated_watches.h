@@ -24,7 +24,7 @@ class SimulatedWatchFinder : public WatchFinder {
     std::shared_ptr<WatchSimulator> watch(const std::string& name) const;
 
     std::unique_ptr<ReportLink> open(const std::string& path) override;
-    std::string notOpenedMessage() const override;
+    WatchNotOpened notOpened() const override;
 
   protected:
     std::string search(uint16_t vendorId, uint16_t productId) override;
