@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/c_format.h"
+#include "data/run_stats.h"
 #include "engine/tile_service.h"
 #include "formats/file_bytes.h"
 #include "formats/file_formats.h"
@@ -42,7 +43,9 @@ CListPageWnd::CListPageWnd(EventLoop& loop, HtmlEngine& engine, WindowHandle mai
                      [this](double lat, double lng, int x, int y) {
                          map_.keepRightClick(lat, lng);
                          this->loop().post(handle(), WM_MAP_RCLICK, RightClickParam(x, y));
-                     }}),
+                     },
+                 .routeClick = [this](int objid) { openRouteRun(objid); }}),
+      routes_(map_, state.file(CMapRoutes::kFileName)),
       playback_({loop, handle(), engine, kFrame, map_, state.mapPoints,
                  [this] {
                      const Track* open = tracks_.openTrack();
@@ -160,6 +163,7 @@ void CListPageWnd::putMapLine() {
 }
 
 void CListPageWnd::reloadDay() {
+    routes_.hide();  // a day opened: the map of its runs again
     state_.dayTracks.clear();
     clearViews(false);
     const auto failure =
@@ -198,6 +202,36 @@ bool CListPageWnd::openStoredRun(int objid) {
         return true;
     }
     return false;
+}
+
+void CListPageWnd::toggleRoutes(CMapRoutes::Span span) {
+    if (routes_.shown() == span) return routes_.hide();
+    const double from =
+        span == CMapRoutes::Span::All ? -1e9 : OleDateFromFields(calendar_.year(), 1, 1);
+    const double to =
+        span == CMapRoutes::Span::All ? 1e9 : OleDateFromFields(calendar_.year() + 1, 1, 1);
+    std::vector<RouteRow> rows;
+    CLoadingDlg loading(engine_, loadingOptions);
+    loading.start(kLoadingCover);
+    const auto failure = tryDatabase([&] {
+        db_.fillMissingRoutes(
+            [&loading](int done, int total) { loading.setProgress(done, total); });
+        rows = db_.routesBetween(from, to);
+    });
+    loading.end();
+    if (failure) return databaseFailed(*failure);
+    routes_.show(span, rows);  // a file that cannot be written shows no routes, as log.xml
+}
+
+void CListPageWnd::openRouteRun(int objid) {
+    Track run;
+    const auto failure = tryDatabase([&] {
+        if (!db_.findTrack(objid, run)) run.objid = 0;
+    });
+    if (failure) return databaseFailed(*failure);
+    if (run.objid == 0) return;  // deleted since the lines were drawn
+    showDay(RunDay(run.stime));
+    openStoredRun(objid);
 }
 
 void CListPageWnd::showPoint(int sindex) {
@@ -376,6 +410,10 @@ bool CListPageWnd::onButtonClick(const ClickEvent& e) {
                    e.id.rfind("ontk", 0) == 0 ? FindFileFormat(e.id.substr(4)) : nullptr;
                f && f->write) {
         exportRun(*f);
+    } else if (e.id == "allroutes") {
+        toggleRoutes(CMapRoutes::Span::Year);
+    } else if (e.id == "allhistory") {
+        toggleRoutes(CMapRoutes::Span::All);
     } else if (e.id == "tksave") {
         saveTrackFile();
     } else if (e.id == "tkopen") {

@@ -17,6 +17,7 @@
 #include "ui/loading_dlg.h"
 #include "ui/map_bridge.h"
 #include "ui/map_probe.h"
+#include "ui/map_routes.h"
 #include "ui/point_list.h"
 #include "ui/split_table.h"
 #include "ui/track_chart_view.h"
@@ -88,6 +89,11 @@ class CListPageWnd : public MessageTarget, public PageHandler {
     void importFiles(const std::vector<std::filesystem::path>& paths);
     void setMonthLabel();
     void setTrackCount();
+    // Every route of the calendar's year ("allroutes") or of all time ("allhistory") on the
+    // map, under the loading dialog while older runs get their lines; again: away.
+    void toggleRoutes(CMapRoutes::Span span);
+    // A line of every route's map clicked: its day in the calendar, the run opened.
+    void openRouteRun(int objid);
 
     std::optional<std::filesystem::path> choose(FileDialogMode mode,
                                                 std::vector<FileFilter> filters,
@@ -119,6 +125,7 @@ class CListPageWnd : public MessageTarget, public PageHandler {
     TrackChartView chart_;
     CMapBridge map_;
     CMapExternal external_;
+    CMapRoutes routes_;
     CTrackPlayback playback_;
     std::unique_ptr<MapProbe> probe_;
     bool mapServiceReachable_ = false;

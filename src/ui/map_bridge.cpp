@@ -10,7 +10,7 @@ namespace dorvath {
 namespace {
 
 const char* const kNames[] = {"onmaploadbegin", "onmaploadcomplete", "onmmoveevent",
-                              "onmoveendevent", "onrclickevent"};
+                              "onmoveendevent", "onrclickevent",     "onrouteclick"};
 
 std::string Coord(double v) { return CFormat("%.6f", v); }
 
@@ -53,6 +53,9 @@ void CMapBridge::clrCar() { call("clrCar"); }
 
 void CMapBridge::setMapService(bool reachable) { call("setMapService", {reachable ? "1" : "0"}); }
 
+void CMapBridge::showRoutes(const std::string& path) { call("showRoutes", {path}); }
+void CMapBridge::clrRoutes() { call("clrRoutes"); }
+
 void CMapBridge::keepRightClick(double lat, double lng) {
     rclickLat_ = lat;
     rclickLng_ = std::clamp(lng, -179.9999, 179.9999);
@@ -83,6 +86,9 @@ CMapExternal::Answer CMapExternal::invoke(int id, const std::vector<std::string>
             if (handlers_.rightClick)
                 handlers_.rightClick(Number(a, 0), Number(a, 1), Integer(a, 2) & 0xFFFF,
                                      Integer(a, 3));
+            return kOk;
+        case 5:
+            if (handlers_.routeClick) handlers_.routeClick(Integer(a, 0));
             return kOk;
         default:
             return kBadId;

@@ -25,6 +25,9 @@ class CMapBridge {
     void clrCar();
     // Whether fresh tiles can come (the page shows a notice while they cannot).
     void setMapService(bool reachable);
+    // Every route of a file of ours (map_routes.h) drawn under the run's line; and away.
+    void showRoutes(const std::string& path);
+    void clrRoutes();
 
     // The last right click on the map, the longitude limited to ±179.9999.
     void keepRightClick(double lat, double lng);
@@ -53,6 +56,7 @@ class CMapExternal {
         std::function<void(double lat, double lng)> move;
         std::function<void(double lat, double lng, int zoom)> moveEnd;
         std::function<void(double lat, double lng, int x, int y)> rightClick;
+        std::function<void(int objid)> routeClick;  // a line of every route's map
     };
 
     explicit CMapExternal(Handlers h) : handlers_(std::move(h)) {}

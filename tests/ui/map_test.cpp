@@ -100,12 +100,12 @@ TEST(MapExternal, NamesHaveTheirIdsAndOnlyKnownIdsRun) {
                       .moveEnd = {},
                       .rightClick = [&](double a, double b, int px,
                                         int py) { lat = a, lng = b, x = px, y = py; }});
-    const char* names[] = {"onmaploadbegin", "onmaploadcomplete", "onmmoveevent", "onmoveendevent",
-                           "onrclickevent"};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(CMapExternal::idOfName(names[i]), 100000 + i);
+    const char* names[] = {"onmaploadbegin", "onmaploadcomplete", "onmmoveevent",
+                           "onmoveendevent", "onrclickevent",     "onrouteclick"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(CMapExternal::idOfName(names[i]), 100000 + i);
     EXPECT_EQ(CMapExternal::idOfName("OnMapLoadComplete"), CMapExternal::kUnknownName);
     EXPECT_EQ(ext.invoke(99999, {}), CMapExternal::kNotImplemented);
-    EXPECT_EQ(ext.invoke(100005, {}), CMapExternal::kBadId);
+    EXPECT_EQ(ext.invoke(100006, {}), CMapExternal::kBadId);
     EXPECT_EQ(ext.call({kMap, "onmaploadcomplete", {}}), CMapExternal::kOk);
     EXPECT_EQ(ext.call({kMap, "nosuch", {}}), CMapExternal::kBadId);
     EXPECT_EQ(loaded, 1);

@@ -19,6 +19,7 @@
 #include "engine/bridge_engine.h"
 #include "engine/bridge_server.h"
 #include "engine/tile_service.h"
+#include "ui/map_routes.h"
 #include "ui/texts.h"
 
 namespace dorvath {
@@ -90,6 +91,7 @@ BridgeOptions ServerOptions(const Program& program) {
     opt.shippedDir = program.folders.shipped;
     opt.dataDir = program.folders.data;
     opt.folders = program.parts.folders;
+    opt.dataFiles = {"log.xml", CMapRoutes::kFileName};  // the map's line, and every route's
     // Map tiles: the policy of the public tile servers asks for a User-Agent of our own.
     opt.tileServer = options.tileServer.empty() ? kDefaultTileServer : options.tileServer;
     opt.tileCacheDir = DefaultTileCacheDir();

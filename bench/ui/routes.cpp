@@ -1,8 +1,8 @@
 // Every route on one map: ten years of runs (3,650 runs of 3,000 points, one a day, around
 // four home loops so that streets repeat, with GPS drift and noise). The thinned lines of
 // one year and of all ten read in one query, and the GeoJSON of ten years made, against
-// reading one run's points; then the size of that GeoJSON and the time a database from
-// before the lines takes to get them.
+// reading one run's points; then the size of that GeoJSON and of the map's own wire form,
+// and the time a database from before the lines takes to get them.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,6 +16,7 @@
 #include "data/route_line.h"
 #include "data/track_database.h"
 #include "ratio_reporter.h"
+#include "ui/map_routes.h"
 
 using namespace dorvath;
 
@@ -180,8 +181,11 @@ int main(int argc, char** argv) {
         "< 1000 ms), as GeoJSON: %.1f ms\n",
         reporter.seconds("RoutesOfOneYear") * 1e3, reporter.seconds("RoutesOfTenYears") * 1e3,
         reporter.seconds("GeoJsonOfTenYears") * 1e3);
-    const size_t bytes = RoutesGeoJson(d.db.routesBetween(-kInf, kInf)).size();
-    std::printf("GeoJSON of ten years: %.2f MB (target < 4 MB)\n", bytes / 1e6);
+    const auto all = d.db.routesBetween(-kInf, kInf);
+    std::printf("GeoJSON file of ten years (dorvath routes): %.2f MB\n",
+                RoutesGeoJson(all).size() / 1e6);
+    std::printf("the map's routes of ten years on the wire: %.2f MB (target < 4 MB)\n",
+                RoutesWire(all).size() / 1e6);
     // A database from before the lines, as the first `dorvath routes` after an upgrade finds it.
     d.db.execute("drop table TKROUTE;");
     const auto t0 = std::chrono::steady_clock::now();
