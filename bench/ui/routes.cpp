@@ -7,12 +7,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <numbers>
 #include <random>
 
 #include "bench_database.h"
+#include "data/c_format.h"
 #include "data/route_line.h"
 #include "data/track_database.h"
 #include "ratio_reporter.h"
@@ -186,6 +188,9 @@ int main(int argc, char** argv) {
                 RoutesGeoJson(all).size() / 1e6);
     std::printf("the map's routes of ten years on the wire: %.2f MB (target < 4 MB)\n",
                 RoutesWire(all).size() / 1e6);
+    // The ten years kept for the map's own measure in chromium (bench/startup/routes.js).
+    if (const char* keep = std::getenv("DORVATH_BENCH_KEEP"))
+        d.db.execute(SqlFormat("vacuum into '%s';", std::string(keep) + "/velcan.db"));
     // A database from before the lines, as the first `dorvath routes` after an upgrade finds it.
     d.db.execute("drop table TKROUTE;");
     const auto t0 = std::chrono::steady_clock::now();

@@ -211,14 +211,16 @@ void CListPageWnd::toggleRoutes(CMapRoutes::Span span) {
     const double to =
         span == CMapRoutes::Span::All ? 1e9 : OleDateFromFields(calendar_.year() + 1, 1, 1);
     std::vector<RouteRow> rows;
-    CLoadingDlg loading(engine_, loadingOptions);
-    loading.start(kLoadingCover);
+    // Older runs get their lines first, under the loading dialog with its count.
     const auto failure = tryDatabase([&] {
-        db_.fillMissingRoutes(
-            [&loading](int done, int total) { loading.setProgress(done, total); });
+        if (!db_.runsWithoutRoutes().empty()) {
+            CLoadingDlg loading(engine_, loadingOptions);
+            loading.start(kLoadingCover);
+            db_.fillMissingRoutes([&](int done, int total) { loading.setProgress(done, total); });
+            loading.end();
+        }
         rows = db_.routesBetween(from, to);
     });
-    loading.end();
     if (failure) return databaseFailed(*failure);
     routes_.show(span, rows);  // a file that cannot be written shows no routes, as log.xml
 }

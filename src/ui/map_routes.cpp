@@ -1,5 +1,6 @@
 #include "ui/map_routes.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "data/atomic_file.h"
@@ -7,18 +8,31 @@
 
 namespace dorvath {
 
+namespace {
+
+void AppendInteger(std::string& out, long long v) {
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+}  // namespace
+
 std::string RoutesWire(const std::vector<RouteRow>& routes) {
     std::string out = "[";
     for (const RouteRow& r : routes) {
         if (r.line.empty()) continue;
         if (out.size() > 1) out += ',';
-        out += CFormat("[%d,[", r.run.objid);
+        out += '[';
+        AppendInteger(out, r.run.objid);
+        out += ",[";
         long long lat = 0, lng = 0;
         for (size_t i = 0; i < r.line.size(); ++i) {
-            const long long a = std::llround(r.line[i].lat * 1e5),
-                            b = std::llround(r.line[i].lng * 1e5);
+            const long long a = std::llround(r.line[i].lat * 1e5);
+            const long long b = std::llround(r.line[i].lng * 1e5);
             if (i > 0) out += ',';
-            out += CFormat("%d,%d", a - lat, b - lng);
+            AppendInteger(out, a - lat);
+            out += ',';
+            AppendInteger(out, b - lng);
             lat = a;
             lng = b;
         }
