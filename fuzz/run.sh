@@ -14,7 +14,7 @@ if [ ! -f "$out/CMakeCache.txt" ]; then
   # shellcheck disable=SC2086
   cmake -S "$root" -B "$out" -DDORVATH_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DDORVATH_PARTS="data;device;settings;export" ${DORVATH_FUZZ_CMAKE_ARGS:-} >/dev/null
+    -DDORVATH_PARTS="data;device;settings;formats" ${DORVATH_FUZZ_CMAKE_ARGS:-} >/dev/null
 fi
 cmake --build "$out" -j"${DORVATH_JOBS:-2}"
 
