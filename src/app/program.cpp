@@ -165,8 +165,7 @@ void StartLogic(Program& program) {
         db.open(file.string());
         bool had = db.tableExists("TK") && db.tableExists("TKPT") && db.tableExists("LAP");
         // Only a large database makes the user wait for its indexes; say why.
-        if (had && db.indexesMissing() &&
-            db.queryInt("select ifnull(max(rowid), 0) from TKPT;") > 200000) {
+        if (had && db.indexesMissing() && db.pointRowsAbout() > 200000) {
             std::fprintf(stderr, "dorvath: indexing the runs in %s (once; this may take a while)\n",
                          file.c_str());
             std::fflush(stderr);

@@ -303,6 +303,8 @@ void TrackDatabase::deleteTrack(int objid) {
     if (tableExists("TKROUTE")) execute(SqlFormat("delete from TKROUTE where tkid = %d;", objid));
 }
 
+int TrackDatabase::pointRowsAbout() { return queryInt("select ifnull(max(rowid), 0) from TKPT;"); }
+
 int TrackDatabase::findTrackAt(double date) {
     DbQuery q = query(SqlFormat("select objid from TK where stime>%f and stime<%f;",
                                 date - kOneSecond, date + kOneSecond));
@@ -355,6 +357,33 @@ std::vector<Track> TrackDatabase::allTracks() {
     std::vector<Track> out;
     DbQuery q = query("select * from TK;");
     while (!q.atEnd()) readTrack(q, out.emplace_back());
+    return out;
+}
+
+std::vector<Track> TrackDatabase::tracksInOrder() {
+    std::vector<Track> out;
+    DbQuery q = query("select * from TK order by stime, objid;");
+    while (!q.atEnd()) readTrack(q, out.emplace_back());
+    return out;
+}
+
+std::vector<Track> TrackDatabase::tracksOfDays(double fromDay, double toDay) {
+    std::vector<Track> out;
+    const double half = kOneSecond / 2;  // a start rounds to the nearest second
+    DbQuery q =
+        query(SqlFormat("select * from TK where stime>=%f and stime<%f order by stime, objid;",
+                        fromDay - half, toDay + 1 - half));
+    while (!q.atEnd()) readTrack(q, out.emplace_back());
+    return out;
+}
+
+std::vector<double> TrackDatabase::runStarts() {
+    std::vector<double> out;
+    DbQuery q = query("select * from TK;");
+    while (!q.atEnd()) {
+        out.push_back(q.doubleValue("stime"));
+        q.next();
+    }
     return out;
 }
 

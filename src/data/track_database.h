@@ -105,6 +105,8 @@ class TrackDatabase {
     void createTables();
     // Whether an index is missing (building them on a large database takes a while).
     bool indexesMissing();
+    // About how many points are stored (the highest row id: no count over every row).
+    int pointRowsAbout();
     void createIndexes();
     void insertTrack(Track& t);
     void insertTrackPoint(TrackPoint& p);
@@ -173,6 +175,13 @@ class TrackDatabase {
     // Reads.
     std::vector<Track> allTracks();
     std::vector<Track> tracksOfDay(double dayStart);  // dayStart: the day at 00:00
+    // Every run in the order they started (objid on equal starts).
+    std::vector<Track> tracksInOrder();
+    // The runs of the days fromDay to toDay (00:00 of each), both included, in order. A run
+    // belongs to the day of its start rounded to the second, as the calendar shows it.
+    std::vector<Track> tracksOfDays(double fromDay, double toDay);
+    // Every run's start, for the calendar's marks.
+    std::vector<double> runStarts();
     std::vector<TrackPoint> trackPoints(int tkid);
     std::vector<TrackPoint> lapPoints(int tkid, int si, int ei);
     std::vector<Lap> trackLaps(int tkid);

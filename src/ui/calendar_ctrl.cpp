@@ -32,15 +32,7 @@ CCalendarCtrl::CCalendarCtrl(HtmlEngine& engine, EventLoop& loop, FramePath fram
     month_ = t.month;
 }
 
-void CCalendarCtrl::loadMarks(TrackDatabase& db) {
-    std::vector<double> dates;
-    DbQuery q = db.query("select * from TK;");
-    while (!q.atEnd()) {
-        dates.push_back(q.doubleValue("stime"));
-        q.next();
-    }
-    setMarks(dates);
-}
+void CCalendarCtrl::loadMarks(TrackDatabase& db) { setMarks(db.runStarts()); }
 
 void CCalendarCtrl::setMarks(const std::vector<double>& startDates) {
     marks_.clear();

@@ -26,13 +26,7 @@ int ListRuns(Program& program, const std::vector<std::string>& args) {
     }
     StartLogic(program);
     TrackDatabase& db = program.db;
-    std::vector<Track> runs;
-    if (day) {
-        runs = db.tracksOfDay(*day);
-    } else {
-        DbQuery q = db.query("select * from TK order by stime;");
-        while (!q.atEnd()) readTrack(q, runs.emplace_back());
-    }
+    const std::vector<Track> runs = day ? db.tracksOfDay(*day) : db.tracksInOrder();
     std::string out;
     for (const Track& t : runs)
         out += CFormat("%d\t%s\t%s\t%d\t%.1f\t%d\t%.2f\t%d\n", t.objid, FormatDateTime(t.stime),

@@ -99,14 +99,7 @@ int ExportMany(const ExportArgs& a, TrackDatabase& db, int utcOffset) {
                      dir.c_str());
         return 1;
     }
-    std::vector<Track> runs;
-    DbQuery q = db.query("select * from TK order by stime, objid;");
-    while (!q.atEnd()) {
-        Track t;
-        readTrack(q, t);
-        const double day = RunDay(t.stime);
-        if (a.all || (day >= *a.from && day <= *a.to)) runs.push_back(t);
-    }
+    const std::vector<Track> runs = a.all ? db.tracksInOrder() : db.tracksOfDays(*a.from, *a.to);
     std::map<std::string, int> stems;  // a second run in the same minute gets "_2"
     int wrote = 0, skipped = 0, failed = 0;
     for (size_t i = 0; i < runs.size(); ++i) {
