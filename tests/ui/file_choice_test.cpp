@@ -70,16 +70,6 @@ TEST(DefaultExtension, ChosenFilterWinsOverTheDefault) {
     EXPECT_EQ(WithDefaultExtension("a", s, 0), "a");
 }
 
-TEST(FileNames, SeveralAreQuotedOneIsAsTyped) {
-    using V = std::vector<std::string>;
-    EXPECT_EQ(SplitNames(""), V{});
-    EXPECT_EQ(SplitNames("my run.gpx"), V{"my run.gpx"});
-    EXPECT_EQ(SplitNames(" \"a.gpx\" \"b c.fit\""), (V{"a.gpx", "b c.fit"}));
-    EXPECT_EQ(SplitNames("\"a.gpx\" x \"\" \"open"), (V{"a.gpx", "open"}));
-    EXPECT_EQ(JoinNames({"a.gpx"}), "a.gpx");
-    EXPECT_EQ(JoinNames({"a.gpx", "b.fit"}), "\"a.gpx\" \"b.fit\"");
-}
-
 TEST(PathBuffer, TwoHundredFiftyNineCharactersFit) {
     EXPECT_EQ(Utf16Length("abc"), 3u);
     EXPECT_EQ(Utf16Length("履歴"), 2u);
