@@ -371,14 +371,18 @@ NativeFileAnswer RunChooser(GtkWindow* parent, const NativeFileRequest& r) {
     if (!r.folder.empty()) gtk_file_chooser_set_current_folder(chooser, r.folder.c_str());
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, r.save && r.overwritePrompt);
     gtk_file_chooser_set_local_only(chooser, TRUE);
+    gtk_file_chooser_set_select_multiple(chooser, !r.save && r.several);
 
     NativeFileAnswer a;
     a.filterIndex = r.filterIndex;
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT) {
-        if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
-            a.path = name;
-            g_free(name);
+        GSList* names = gtk_file_chooser_get_filenames(chooser);
+        for (GSList* n = names; n; n = n->next) {
+            a.paths.emplace_back(static_cast<const char*>(n->data));
+            g_free(n->data);
         }
+        g_slist_free(names);
+        if (!a.paths.empty()) a.path = a.paths.front();
     }
     GtkFileFilter* chosen = gtk_file_chooser_get_filter(chooser);
     for (size_t i = 0; i < filters.size(); ++i)

@@ -59,9 +59,11 @@ struct NativeFileRequest {
     int filterIndex = 0;
     std::string folder;  // where it starts; "" the chooser's own choice
     bool overwritePrompt = true;
+    bool several = false;  // open: more than one file may be chosen
 };
 struct NativeFileAnswer {
-    std::optional<std::string> path;  // none when cancelled
+    std::optional<std::string> path;  // none when cancelled; the first of several
+    std::vector<std::string> paths;   // every file chosen
     int filterIndex = 0;              // the filter chosen last
 };
 

@@ -396,6 +396,60 @@ std::set<int> RowsFromRanges(const std::vector<std::pair<long long, long long>>&
 
 // ---- events ----
 
+std::optional<std::string> DecodeBase64(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        // Only the last quad may end in "=" or "==".
+        int pad = 0;
+        if (i + 4 == text.size() && text[i + 3] == '=') pad = text[i + 2] == '=' ? 2 : 1;
+        int v[4] = {0, 0, 0, 0};
+        for (int k = 0; k < 4 - pad; ++k)
+            if ((v[k] = value(text[i + k])) < 0) return std::nullopt;
+        const unsigned n = (unsigned(v[0]) << 18) | (unsigned(v[1]) << 12) | (unsigned(v[2]) << 6) |
+                           unsigned(v[3]);
+        out += char(n >> 16);
+        if (pad < 2) out += char((n >> 8) & 0xff);
+        if (pad < 1) out += char(n & 0xff);
+    }
+    return out;
+}
+
+namespace {
+
+// A piece of a dropped file: valid only with a name, a number in order's range and data
+// that decodes.
+FileChunk ParseFileChunk(const json& e, const FramePath& frame) {
+    FileChunk c;
+    c.frame = frame;
+    c.name = Str(e, key::kName);
+    c.seq = Int(e, key::kSeq, -1);
+    c.last = Bool(e, key::kLast);
+    c.rest = std::max(0, Int(e, key::kRest));
+    auto seq = e.find(key::kSeq);
+    auto data = e.find(key::kData);
+    if (c.name.empty() || seq == e.end() || !seq->is_number_integer() || c.seq < 0 ||
+        data == e.end() || !data->is_string() ||
+        data->get_ref<const std::string&>().size() > kMaxFileChunkText)
+        return c;
+    std::optional<std::string> bytes = DecodeBase64(data->get_ref<const std::string&>());
+    if (!bytes) return c;
+    c.bytes = std::move(*bytes);
+    c.valid = true;
+    return c;
+}
+
+}  // namespace
+
 std::optional<PageEvent> ParseEvent(const json& e) {
     if (!e.is_object()) return std::nullopt;
     auto evName = e.find(key::kEv);
@@ -409,7 +463,8 @@ std::optional<PageEvent> ParseEvent(const json& e) {
         {ev::kReady, PageEvent::Kind::Ready},   {ev::kGeometry, PageEvent::Kind::Geometry},
         {ev::kClick, PageEvent::Kind::Click},   {ev::kCommand, PageEvent::Kind::Command},
         {ev::kForm, PageEvent::Kind::Form},     {ev::kList, PageEvent::Kind::List},
-        {ev::kStatic, PageEvent::Kind::Static}, {ev::kExternal, PageEvent::Kind::External}};
+        {ev::kStatic, PageEvent::Kind::Static}, {ev::kExternal, PageEvent::Kind::External},
+        {ev::kFile, PageEvent::Kind::File}};
     for (const auto& [n, k] : kinds)
         if (name == n) p.kind = k;
     const bool widget = p.kind == PageEvent::Kind::List || p.kind == PageEvent::Kind::Static;
@@ -467,6 +522,9 @@ std::optional<PageEvent> ParseEvent(const json& e) {
             if (auto a = e.find(key::kArgs); a != e.end() && a->is_array())
                 for (const json& v : *a)
                     p.external.args.push_back(v.is_string() ? v.get<std::string>() : v.dump());
+            break;
+        case PageEvent::Kind::File:
+            p.file = ParseFileChunk(e, p.frame);
             break;
         case PageEvent::Kind::Geometry:
         case PageEvent::Kind::Other:

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,7 @@ inline constexpr char kLoad[] = "load", kStyle[] = "style", kAttr[] = "attr", kT
 namespace ev {
 inline constexpr char kReady[] = "ready", kGeometry[] = "geom", kClick[] = "click",
                       kCommand[] = "command", kForm[] = "form", kList[] = "list",
-                      kStatic[] = "static", kExternal[] = "external";
+                      kStatic[] = "static", kExternal[] = "external", kFile[] = "file";
 // The "kind" of a widget event, in the order of WidgetEvent::Kind.
 inline constexpr const char* kWidgetKinds[] = {"click", "dblclick", "rclick", "key",
                                                "rows",  "select",   "scroll", "down",
@@ -60,7 +61,8 @@ inline constexpr char kOp[] = "op", kEv[] = "ev", kFrame[] = "frame", kPage[] = 
                       kKind[] = "kind", kPx[] = "px", kPy[] = "py", kKeys[] = "keys",
                       kKey[] = "key", kHot[] = "hot", kHotX[] = "hx", kFocus[] = "focus",
                       kTop[] = "top", kVisible[] = "visible", kVScroll[] = "vscroll",
-                      kListW[] = "lw", kListH[] = "lh", kMethod[] = "method";
+                      kListW[] = "lw", kListH[] = "lh", kMethod[] = "method", kSeq[] = "seq",
+                      kLast[] = "last", kRest[] = "rest", kData[] = "data";
 }
 
 // The payload of "chart": a LineChart, its axes and its series.
@@ -172,7 +174,7 @@ struct ListReport {
 // One event as the runtime sends it. What the mirror keeps (size, form, boxes, list
 // report) come with any event that carries them.
 struct PageEvent {
-    enum class Kind { Ready, Geometry, Click, Command, Form, List, Static, External, Other };
+    enum class Kind { Ready, Geometry, Click, Command, Form, List, Static, External, File, Other };
     Kind kind = Kind::Other;
     FramePath frame;
     std::string page;                         // Ready
@@ -186,7 +188,14 @@ struct PageEvent {
     CommandEvent command;                     // Command; id "" when the element has none
     std::optional<WidgetEvent> widget;        // List, Static: nullopt for an unknown kind
     ExternalCall external;                    // External
+    FileChunk file;                           // File
 };
+
+// A piece of a dropped file carries at most this much base64 (the runtime sends 1 MB).
+inline constexpr std::size_t kMaxFileChunkText = 4u << 20;
+
+// Strict base64 (with its padding); nullopt for anything else.
+std::optional<std::string> DecodeBase64(std::string_view text);
 
 inline constexpr std::size_t kMaxFormNames = 1024;  // far above any page's form
 

@@ -20,6 +20,16 @@ void EventRouter::detach(const FramePath& f, PageHandler* h) {
     if (it != handlers_.end() && it->second == h) handlers_.erase(it);
 }
 
+void EventRouter::setFileTarget(PageHandler* h) {
+    std::lock_guard lock(core_.mutex);
+    fileTarget_ = h;
+}
+
+void EventRouter::clearFileTarget(PageHandler* h) {
+    std::lock_guard lock(core_.mutex);
+    if (fileTarget_ == h) fileTarget_ = nullptr;
+}
+
 void EventRouter::dispatch(const nlohmann::json& event) {
     std::optional<protocol::PageEvent> parsed;
     try {
@@ -39,8 +49,12 @@ void EventRouter::dispatch(const nlohmann::json& event) {
         auto it = handlers_.find(frame);
         if (!core_.store.has(frame) && it == handlers_.end()) return;
         core_.mirror.apply(ev, core_.store);
-        if (it == handlers_.end()) return;
-        h = it->second;
+        if (ev.kind == Kind::File) {
+            h = fileTarget_;  // a drop anywhere in the window
+        } else if (it != handlers_.end()) {
+            h = it->second;
+        }
+        if (!h) return;
         if (ev.kind == Kind::Click) form = core_.mirror.form(frame);
         if (ev.kind == Kind::List) listCount = core_.mirror.list(frame, ev.ctl).count;
     }
@@ -74,6 +88,9 @@ void EventRouter::dispatch(const nlohmann::json& event) {
         }
         case Kind::External:
             h->onExternal(ev.external);
+            break;
+        case Kind::File:
+            h->onFileChunk(ev.file);
             break;
         case Kind::Geometry:
         case Kind::Other:

@@ -17,6 +17,9 @@ class EventRouter {
 
     void attach(const FramePath& f, PageHandler* h);
     void detach(const FramePath& f, PageHandler* h);
+    // Who hears the pieces of files dropped on any frame this side knows (nullptr: nobody).
+    void setFileTarget(PageHandler* h);
+    void clearFileTarget(PageHandler* h);  // if it is still h
     // One event from the page runtime (JSON as the runtime sends it): updates the
     // mirror, then calls the frame's handler. On the UI thread. What a page sends is never
     // trusted: an event it cannot be is dropped.
@@ -25,6 +28,7 @@ class EventRouter {
   private:
     EngineCore& core_;
     std::map<FramePath, PageHandler*> handlers_;  // under core_.mutex
+    PageHandler* fileTarget_ = nullptr;           // under core_.mutex
 };
 
 }  // namespace dorvath

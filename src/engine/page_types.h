@@ -139,6 +139,19 @@ struct ExternalCall {  // a page script calling window.external.<method>(args)
     std::vector<std::string> args;
 };
 
+// A piece of a file dropped on a page, as it came: the pieces of one file come in order
+// (seq 0, 1, ...), the last one marked; `rest` files of the same drop follow it. A piece
+// that came malformed is not valid: what came of its file before is to be dropped.
+struct FileChunk {
+    FramePath frame;
+    std::string name;
+    int seq = 0;
+    bool last = false;
+    int rest = 0;
+    bool valid = false;
+    std::string bytes;
+};
+
 // What a page window implements to hear its frame's events. Handlers run on the UI
 // thread.
 class PageHandler {
@@ -151,6 +164,8 @@ class PageHandler {
     virtual void onPageCommand(const CommandEvent& e) { (void)e; }  // WM_PAGE_COMMAND
     virtual void onWidget(const WidgetEvent& e) { (void)e; }
     virtual void onExternal(const ExternalCall& e) { (void)e; }
+    // A piece of a dropped file, whichever frame it was dropped on (EventRouter::setFileTarget).
+    virtual void onFileChunk(const FileChunk& c) { (void)c; }
     virtual void onLoaded(const FramePath& frame, const std::string& page) {
         (void)frame;
         (void)page;

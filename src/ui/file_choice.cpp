@@ -91,6 +91,33 @@ bool MatchesFilter(const std::string& fileName, const std::string& pattern) {
     return false;
 }
 
+std::vector<std::string> SplitNames(const std::string& typed) {
+    const size_t first = typed.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    if (typed[first] != '"') return {typed};
+    // Quoted names; text between them is left out, an unclosed quote runs to the end.
+    std::vector<std::string> names;
+    size_t at = first;
+    while (at < typed.size()) {
+        const size_t open = typed.find('"', at);
+        if (open == std::string::npos) break;
+        const size_t close = typed.find('"', open + 1);
+        std::string name = typed.substr(
+            open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+        if (!name.empty()) names.push_back(std::move(name));
+        if (close == std::string::npos) break;
+        at = close + 1;
+    }
+    return names;
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    if (names.size() == 1) return names.front();
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "\"" : " \"") + n + "\"";
+    return out;
+}
+
 std::string FilterExtension(const std::string& pattern) {
     auto parts = SplitPatterns(pattern);
     if (parts.size() != 1) return {};

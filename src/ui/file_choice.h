@@ -24,6 +24,7 @@ struct FileDialogSpec {
     bool overwritePrompt = true;
     std::string title;  // empty: "ファイルを開く" / "名前を付けて保存"
     std::filesystem::path initialFolder;  // empty: the last folder used, else home
+    bool several = false;                 // Open: more than one file may be chosen
 };
 
 // Paths are limited as the watch program's path buffers were: 260 UTF-16 characters with
@@ -68,6 +69,11 @@ struct Choice {
 // are taken as they are; "~" starts at the home folder.
 Choice ResolveChoice(const std::filesystem::path& folder, const std::string& typed,
                      const FileDialogSpec& spec, int filterIndex);
+
+// The names of the file-name box: several as quoted names ("a.gpx" "b.fit"), else the one
+// name as typed. JoinNames quotes only when there is more than one.
+std::vector<std::string> SplitNames(const std::string& typed);
+std::string JoinNames(const std::vector<std::string>& names);
 
 struct FolderEntry {
     std::string name;

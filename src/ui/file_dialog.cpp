@@ -1,5 +1,6 @@
 #include "ui/file_dialog.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "ui/frame_host.h"
@@ -101,7 +102,8 @@ std::optional<fs::path> CFileDialog::run() {
     engine_.closeDialog(frame_);
     engine_.flush();
     frame_.clear();
-    return result_;
+    if (result_.empty()) return std::nullopt;
+    return result_.front();
 }
 
 void CFileDialog::show(const fs::path& folder) {
@@ -145,7 +147,7 @@ bool CFileDialog::onButtonClick(const ClickEvent& e) {
     if (e.id == "fdOk") {
         accept();
     } else if (e.id == "fdCancel") {
-        finish(std::nullopt);
+        finish({});
     } else if (e.id == "fdUp") {
         if (folder_.has_parent_path() && folder_.parent_path() != folder_)
             show(folder_.parent_path());
@@ -175,7 +177,10 @@ void CFileDialog::onPageCommand(const CommandEvent& e) {
         return;
     }
     // Filling also updates the form mirror, so accept() reads this name.
-    engine_.input().fillForm(frame_, {{"filename", FormValue(entry.name)}});
+    if (spec_.several && spec_.mode == FileDialogMode::Open)
+        toggleName(entry.name, open);
+    else
+        engine_.input().fillForm(frame_, {{"filename", FormValue(entry.name)}});
     if (open) accept();
 }
 
@@ -190,6 +195,36 @@ void CFileDialog::onFormChange(const FramePath& frame, const std::string& name) 
     relist();
 }
 
+// A click adds the file to the names in the box, or takes it out again; a double click
+// keeps it there.
+void CFileDialog::toggleName(const std::string& name, bool keep) {
+    FormMap m = engine_.input().collectForm(frame_);
+    auto it = m.find("filename");
+    std::vector<std::string> names =
+        SplitNames(it == m.end() ? std::string() : FormText(it->second));
+    auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end())
+        names.push_back(name);
+    else if (!keep)
+        names.erase(at);
+    engine_.input().fillForm(frame_, {{"filename", FormValue(JoinNames(names))}});
+}
+
+void CFileDialog::acceptSeveral(const std::vector<std::string>& names) {
+    std::vector<fs::path> paths;
+    for (const std::string& name : names) {
+        Choice c = ResolveChoice(folder_, name, spec_, filter_);
+        if (c.kind == ChoiceKind::TooLong) return SayTooLong(engine_, loop_);
+        if (c.kind != ChoiceKind::File)
+            return message(kMessagePageExit,
+                           TrFormat("%s が見つかりません。",
+                                    c.path.empty() ? name : c.path.filename().string()),
+                           Tr("ファイル名を確認してください。"));
+        paths.push_back(c.path);
+    }
+    finish(std::move(paths));
+}
+
 void CFileDialog::message(int page, const std::string& text1, const std::string& text2) {
     ShowMessageDialog(engine_, loop_, page, text1, text2);
 }
@@ -201,6 +236,11 @@ void CFileDialog::accept() {
     if (auto f = m.find("filter"); f != m.end()) {
         int idx = static_cast<int>(FormInt(f->second));
         if (idx >= 0 && idx < static_cast<int>(spec_.filters.size())) filter_ = idx;
+    }
+    if (spec_.several && spec_.mode == FileDialogMode::Open) {
+        const std::vector<std::string> names = SplitNames(typed);
+        if (names.size() > 1) return acceptSeveral(names);
+        if (names.size() == 1) typed = names.front();
     }
     Choice c = ResolveChoice(folder_, typed, spec_, filter_);
     std::string name = c.path.filename().string();
@@ -228,26 +268,34 @@ void CFileDialog::accept() {
     if (spec_.mode == FileDialogMode::Save && c.exists && spec_.overwritePrompt &&
         !MayOverwrite(engine_, loop_, name))
         return;
-    finish(c.path);
+    finish({c.path});
 }
 
-void CFileDialog::finish(std::optional<fs::path> result) {
+void CFileDialog::finish(std::vector<fs::path> result) {
     if (modal_.ended()) return;
     result_ = std::move(result);
-    modal_.end(result_ ? 1 : 0);
+    modal_.end(result_.empty() ? 0 : 1);
 }
 
 namespace {
 
 // The desktop's chooser, its answer held to our rules.
-std::optional<fs::path> ChooseOnDesktop(FrameHost& host, HtmlEngine& engine, EventLoop& loop,
-                                        FileDialogSpec s) {
+std::vector<fs::path> ChooseOnDesktop(FrameHost& host, HtmlEngine& engine, EventLoop& loop,
+                                      FileDialogSpec s) {
     if (s.title.empty()) s.title = DefaultTitle(s.mode);
     std::error_code ec;
     if (s.initialFolder.empty() || !fs::is_directory(s.initialFolder, ec))
         s.initialFolder = HomeFolder();
     FrameHost::FileChoice c = host.chooseFile(s);
-    if (!c.path) return std::nullopt;
+    if (!c.path) return {};
+    if (s.several && s.mode == FileDialogMode::Open && c.paths.size() > 1) {
+        for (const fs::path& p : c.paths)
+            if (!FitsPathBuffer(p)) {
+                SayTooLong(engine, loop);
+                return {};
+            }
+        return c.paths;
+    }
     fs::path p = *c.path;
     if (s.mode == FileDialogMode::Save) {
         // The chooser confirmed the name as typed; one the extension changes is asked again.
@@ -256,31 +304,48 @@ std::optional<fs::path> ChooseOnDesktop(FrameHost& host, HtmlEngine& engine, Eve
         if (full != name) {
             p = p.parent_path() / full;
             if (s.overwritePrompt && fs::exists(p, ec) && !MayOverwrite(engine, loop, full))
-                return std::nullopt;
+                return {};
         }
     }
     if (!FitsPathBuffer(p)) {
         SayTooLong(engine, loop);
-        return std::nullopt;
+        return {};
     }
-    return p;
+    return {p};
 }
 
 }  // namespace
 
+std::vector<fs::path> ChooseFiles(FrameHost& host, HtmlEngine& engine, EventLoop& loop,
+                                  const FileDialogSpec& spec) {
+    FileDialogSpec s = spec;
+    if (s.initialFolder.empty()) s.initialFolder = host.lastChosenFolder;
+    std::vector<fs::path> p = host.hasFileChooser() ? ChooseOnDesktop(host, engine, loop, s)
+                                                    : ChooseFiles(engine, loop, s);
+    if (!p.empty()) host.lastChosenFolder = p.front().parent_path();
+    return p;
+}
+
 std::optional<fs::path> ShowFileDialog(FrameHost& host, HtmlEngine& engine, EventLoop& loop,
                                        const FileDialogSpec& spec) {
     FileDialogSpec s = spec;
-    if (s.initialFolder.empty()) s.initialFolder = host.lastChosenFolder;
-    std::optional<fs::path> p = host.hasFileChooser() ? ChooseOnDesktop(host, engine, loop, s)
-                                                      : ShowFileDialog(engine, loop, s);
-    if (p) host.lastChosenFolder = p->parent_path();
-    return p;
+    s.several = false;
+    std::vector<fs::path> p = ChooseFiles(host, engine, loop, s);
+    if (p.empty()) return std::nullopt;
+    return p.front();
+}
+
+std::vector<fs::path> ChooseFiles(HtmlEngine& engine, EventLoop& loop, const FileDialogSpec& spec) {
+    CFileDialog dlg(engine, loop, spec);
+    dlg.run();
+    return dlg.chosen();
 }
 
 std::optional<fs::path> ShowFileDialog(HtmlEngine& engine, EventLoop& loop,
                                        const FileDialogSpec& spec) {
-    CFileDialog dlg(engine, loop, spec);
+    FileDialogSpec s = spec;
+    s.several = false;
+    CFileDialog dlg(engine, loop, s);
     return dlg.run();
 }
 

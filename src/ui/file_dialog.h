@@ -20,8 +20,11 @@ class CFileDialog : public PageHandler {
     CFileDialog(const CFileDialog&) = delete;
     CFileDialog& operator=(const CFileDialog&) = delete;
 
-    // UI thread: runs the dialog modally; the chosen path, or none when cancelled.
+    // UI thread: runs the dialog modally; the chosen path (the first of several), or none
+    // when cancelled.
     std::optional<std::filesystem::path> run();
+    // After run(): every file chosen (spec.several), in the order of the file-name box.
+    const std::vector<std::filesystem::path>& chosen() const { return result_; }
 
     const FramePath& frame() const { return frame_; }
     const std::filesystem::path& folder() const { return folder_; }
@@ -36,7 +39,9 @@ class CFileDialog : public PageHandler {
     void show(const std::filesystem::path& folder);
     void relist();
     void accept();
-    void finish(std::optional<std::filesystem::path> result);
+    void acceptSeveral(const std::vector<std::string>& names);
+    void toggleName(const std::string& name, bool keep);
+    void finish(std::vector<std::filesystem::path> result);
     int entryIndex(const std::string& id) const;  // "fde<N>" -> N, -1 otherwise
     void message(int page, const std::string& text1, const std::string& text2 = {});
 
@@ -48,7 +53,7 @@ class CFileDialog : public PageHandler {
     std::filesystem::path folder_;
     std::vector<FolderEntry> entries_;
     int filter_ = 0;
-    std::optional<std::filesystem::path> result_;
+    std::vector<std::filesystem::path> result_;
 };
 
 std::optional<std::filesystem::path> ShowFileDialog(HtmlEngine& engine, EventLoop& loop,
@@ -61,6 +66,13 @@ std::optional<std::filesystem::path> ShowFileDialog(HtmlEngine& engine, EventLoo
 class FrameHost;
 std::optional<std::filesystem::path> ShowFileDialog(FrameHost& host, HtmlEngine& engine,
                                                     EventLoop& loop, const FileDialogSpec& spec);
+
+// As ShowFileDialog, for a spec that lets several files be chosen: all of them, none when
+// cancelled.
+std::vector<std::filesystem::path> ChooseFiles(HtmlEngine& engine, EventLoop& loop,
+                                               const FileDialogSpec& spec);
+std::vector<std::filesystem::path> ChooseFiles(FrameHost& host, HtmlEngine& engine, EventLoop& loop,
+                                               const FileDialogSpec& spec);
 
 // The filter pairs the pages use.
 std::vector<FileFilter> FiltersFor(const std::string& label, const std::string& ext);

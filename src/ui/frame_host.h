@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/canvas.h"
 #include "ui/file_choice.h"
@@ -35,6 +36,7 @@ class FrameHost {
     struct FileChoice {
         std::optional<std::filesystem::path> path;  // none when cancelled
         int filterIndex = 0;
+        std::vector<std::filesystem::path> paths;  // spec.several: every file chosen
     };
     virtual bool hasFileChooser() const { return false; }
     virtual FileChoice chooseFile(const FileDialogSpec& spec) {

@@ -56,6 +56,7 @@ CListPageWnd::CListPageWnd(EventLoop& loop, HtmlEngine& engine, WindowHandle mai
 }
 
 CListPageWnd::~CListPageWnd() {
+    engine_.events().clearFileTarget(this);
     engine_.events().detach(kMapFrame, this);
     engine_.events().detach(kFrame, this);
 }
@@ -68,6 +69,7 @@ void CListPageWnd::create() {
     engine_.loadUrl(kMapFrame, "Html/load.html");
     engine_.loadUrl(kMapFrame, "Html/maps.html");
     engine_.events().attach(kMapFrame, this);  // its external calls
+    engine_.events().setFileTarget(this);
     probe_ = std::make_unique<MapProbe>(mapServiceAddress,
                                         [this] { loop().post(handle(), WM_MAP_SERVICE); });
     tracks_.setup();
@@ -349,10 +351,28 @@ void CListPageWnd::openTrackFile() {
                        {std::string(f.label) + " (" + FormatPattern(f) + ")", FormatPattern(f)});
     }
     filters.insert(filters.end() - 1, {"Run Files (" + all + ")", all});
-    auto path = choose(FileDialogMode::Open, std::move(filters), "trk");
-    if (!path) return;
-    if (isTrackFile(*path)) return openTrackFile(*path);
-    importFiles({*path});
+    FileDialogSpec spec;
+    spec.mode = FileDialogMode::Open;
+    spec.filters = std::move(filters);
+    spec.defaultExt = "trk";
+    spec.several = true;
+    std::vector<std::filesystem::path> paths;
+    if (chooseFiles) {
+        paths = chooseFiles(spec);
+    } else if (chooseFile) {  // one file at a time
+        if (auto p = chooseFile(spec)) paths.push_back(*p);
+    } else {
+        paths = ChooseFiles(engine_, loop(), spec);
+    }
+    // Track files open as before; the others come in together under one loading dialog.
+    std::vector<std::filesystem::path> others;
+    for (const std::filesystem::path& p : paths) {
+        if (isTrackFile(p))
+            openTrackFile(p);
+        else
+            others.push_back(p);
+    }
+    if (!others.empty()) importFiles(others);
 }
 
 bool CListPageWnd::isTrackFile(const std::filesystem::path& path) {
@@ -382,11 +402,28 @@ void CListPageWnd::importFiles(const std::vector<std::filesystem::path>& paths) 
         if (total > 1) loading.setProgress(done, total);
     });
     loading.end();
+    for (std::string& p : problems) tally.refusals.push_back(std::move(p));
+    endImport(tally);
+}
+
+void CListPageWnd::onFileChunk(const FileChunk& c) {
+    DroppedFiles::Step s = dropped_.add(c);
+    if (s.whole) {
+        RunImporter importer(db_, UtcOffsetMinutes(state_.settings));
+        dropTally_.add(s.whole->name, importer.importBytes(s.whole->name, s.whole->bytes));
+    }
+    if (!s.refused.empty()) dropTally_.refusals.push_back(std::move(s.refused));
+    if (!s.dropEnds) return;
+    ImportTally tally = std::move(dropTally_);
+    dropTally_ = {};
+    endImport(tally);
+}
+
+void CListPageWnd::endImport(ImportTally& tally) {
     if (tally.imported > 0) {
         loop().post(handle(), WM_RELOAD_DAY);
         reloadMarks();
     }
-    for (std::string& p : problems) tally.refusals.push_back(std::move(p));
     if (tally.refusals.empty()) return;
     std::string why = tally.refusals[0];
     for (size_t i = 1; i < std::min<size_t>(tally.refusals.size(), 3); ++i)

@@ -11,7 +11,9 @@
 #include "engine/event_loop.h"
 #include "engine/html_engine.h"
 #include "formats/file_formats.h"
+#include "formats/run_import.h"
 #include "ui/calendar_ctrl.h"
+#include "ui/dropped_files.h"
 #include "ui/file_choice.h"
 #include "ui/lap_list.h"
 #include "ui/loading_dlg.h"
@@ -46,6 +48,8 @@ class CListPageWnd : public MessageTarget, public PageHandler {
     LoadingDlgOptions loadingOptions;
     // Picks the file of an export or a track file; the file dialog unless set (tests).
     std::function<std::optional<std::filesystem::path>(const FileDialogSpec&)> chooseFile;
+    // The same for the open dialog that takes several files.
+    std::function<std::vector<std::filesystem::path>(const FileDialogSpec&)> chooseFiles;
 
     CCalendarCtrl& calendar() { return calendar_; }
     CTrackList& trackList() { return tracks_; }
@@ -71,6 +75,8 @@ class CListPageWnd : public MessageTarget, public PageHandler {
     void onPageCommand(const CommandEvent& e) override;
     void onWidget(const WidgetEvent& e) override;
     void onExternal(const ExternalCall& c) override;
+    // A file dropped anywhere on the window: imported once whole.
+    void onFileChunk(const FileChunk& c) override;
     std::int64_t onMessage(const Message& m) override;
     void onTimer(int timerId) override;
 
@@ -87,6 +93,8 @@ class CListPageWnd : public MessageTarget, public PageHandler {
     static bool isTrackFile(const std::filesystem::path& path);
     // Files and folders of runs brought in under the loading dialog, "n/N" as they come.
     void importFiles(const std::vector<std::filesystem::path>& paths);
+    // New runs: the day and the marks again; the files refused said once.
+    void endImport(ImportTally& tally);
     void setMonthLabel();
     void setTrackCount();
     // Every route of the calendar's year ("allroutes") or of all time ("allhistory") on the
@@ -129,6 +137,8 @@ class CListPageWnd : public MessageTarget, public PageHandler {
     CTrackPlayback playback_;
     std::unique_ptr<MapProbe> probe_;
     bool mapServiceReachable_ = false;
+    DroppedFiles dropped_{kMaxImportBytes};
+    ImportTally dropTally_;  // of the drop coming in
 };
 
 }  // namespace dorvath

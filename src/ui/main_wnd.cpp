@@ -103,6 +103,9 @@ void CMainWnd::create() {
         return ShowFileDialog(host_, engine_, loop(), spec);
     };
     list_->chooseFile = choose;
+    list_->chooseFiles = [this](const FileDialogSpec& spec) {
+        return ChooseFiles(host_, engine_, loop(), spec);
+    };
     settings_->chooseFile = choose;
 }
 

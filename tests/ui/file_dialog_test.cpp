@@ -185,6 +185,34 @@ TEST_F(FileDialogTest, ListsFoldersAndMatchingFilesAndWalksThem) {
     EXPECT_EQ(*path, dir / "top.trk");
 }
 
+TEST_F(FileDialogTest, SeveralFilesAreToggledInTheBoxAndAllReturned) {
+    for (const char* n : {"a.gpx", "b.gpx", "c.gpx"}) Touch(dir / n);
+    FileDialogSpec s = spec(FileDialogMode::Open, "GPX Files", "gpx");
+    s.several = true;
+    CFileDialog dlg(engine, loop, s);
+    auto box = [&] { return FormText(engine.input().collectForm(top())["filename"]); };
+    then([&] {
+        engine.command(top(), "fde0");
+        EXPECT_EQ(box(), "a.gpx");  // one name stays unquoted
+        engine.command(top(), "fde2");
+        engine.command(top(), "fde1");
+        EXPECT_EQ(box(), "\"a.gpx\" \"c.gpx\" \"b.gpx\"");
+        engine.command(top(), "fde2");
+        EXPECT_EQ(box(), "\"a.gpx\" \"b.gpx\"");
+        engine.formValues(top(), {{"filename", FormValue(std::string("\"a.gpx\" \"gone\""))}});
+    });
+    press("fdOk");
+    press("MsgBtn", {{"code", "0"}});
+    then([&] {
+        EXPECT_EQ(lastText("MsgText1"), "gone.gpx が見つかりません。");
+        engine.formValues(top(), {{"filename", FormValue(std::string("\"a.gpx\" \"b\""))}});
+        engine.command(top(), "fde2", true);  // a double click adds c.gpx and accepts
+    });
+    guard();
+    ASSERT_TRUE(dlg.run());
+    EXPECT_EQ(dlg.chosen(), (std::vector<fs::path>{dir / "a.gpx", dir / "b.gpx", dir / "c.gpx"}));
+}
+
 TEST_F(FileDialogTest, StrangeEntryIdsAreIgnored) {
     Touch(dir / "a.trk");
     CFileDialog dlg(engine, loop, spec(FileDialogMode::Open, "Track Files", "trk"));

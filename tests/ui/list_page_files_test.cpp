@@ -143,6 +143,49 @@ TEST_F(ListPageFilesTest, OtherProgramsFilesComeInThroughTheOpenDialog) {
     EXPECT_NE(said.at(1).find("broken.fit"), std::string::npos) << said.at(1);
 }
 
+TEST_F(ListPageFilesTest, SeveralFilesChosenAtOnceComeInTogether) {
+    auto gpx = [](int hour) {
+        return "<gpx><trk><trkseg><trkpt lat=\"35\" lon=\"139\"><time>2016-05-09T" +
+               std::to_string(hour) + ":00:00Z</time></trkpt></trkseg></trk></gpx>";
+    };
+    test::WriteBytes(dir / "a.gpx", gpx(20));
+    test::WriteBytes(dir / "b.gpx", gpx(21));
+    test::WriteBytes(dir / "c.fit", "not a fit file at all");
+    page->chooseFiles = [&](const FileDialogSpec&) {
+        return std::vector<fs::path>{dir / "a.gpx", dir / "c.fit", dir / "b.gpx"};
+    };
+    auto said = nextMessage([&] { engine.click(kPage, "tkopen"); });
+    EXPECT_EQ(db.allTracks().size(), 4u);
+    ASSERT_EQ(said.size(), 2u);  // one message, naming the one refused
+    EXPECT_NE(said[1].find("c.fit"), std::string::npos) << said[1];
+}
+
+TEST_F(ListPageFilesTest, DroppedFilesComeInAndTheRefusedAreSaidOnce) {
+    auto piece = [&](const std::string& name, int seq, const std::string& b64, bool last,
+                     int rest) {
+        engine.events().dispatch({{"ev", "file"},
+                                  {"frame", "main/page1/map"},
+                                  {"name", name},
+                                  {"seq", seq},
+                                  {"last", last},
+                                  {"rest", rest},
+                                  {"data", b64}});
+    };
+    auto said = nextMessage([&] {
+        // "phone.gpx" in two pieces of base64, then a file whose piece is not base64.
+        piece("phone.gpx", 0, "PGdweD48dHJrPjx0cmtzZWc+PHRya3B0IGxhdD0iMzUiIGxvbj0iMTM5Ij48", false,
+              0);
+        piece(
+            "phone.gpx", 1,
+            "dGltZT4yMDE2LTA1LTA5VDIyOjAwOjAwWjwvdGltZT48L3Rya3B0PjwvdHJrc2VnPjwvdHJrPjwvZ3B4Pg==",
+            true, 1);
+        piece("bad.fit", 0, "not base64!", true, 0);
+    });
+    EXPECT_EQ(db.allTracks().size(), 3u);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_NE(said[1].find("bad.fit"), std::string::npos) << said[1];
+}
+
 TEST_F(ListPageFilesTest, AFileThatCannotBeOpenedChangesNothing) {
     openRun(0);
     loop.poll();

@@ -13,7 +13,7 @@ export const OP = Object.freeze({
 
 export const EV = Object.freeze({
   READY: 'ready', GEOMETRY: 'geom', CLICK: 'click', COMMAND: 'command', FORM: 'form',
-  LIST: 'list', STATIC: 'static', EXTERNAL: 'external',
+  LIST: 'list', STATIC: 'static', EXTERNAL: 'external', FILE: 'file',
 });
 
 // The path of a dialog's frame starts with this: a top-level window of its own.
@@ -30,7 +30,8 @@ export const KEY = Object.freeze({
   TITLE: 'title', OPEN: 'open', FORM: 'form', BOXES: 'boxes', TAG: 'tag', ATTRS: 'attrs',
   DBL: 'dbl', KIND: 'kind', PX: 'px', PY: 'py', KEYS: 'keys', KEY: 'key', HOT: 'hot',
   HOT_X: 'hx', FOCUS: 'focus', TOP: 'top', VISIBLE: 'visible', VSCROLL: 'vscroll',
-  LIST_W: 'lw', LIST_H: 'lh', METHOD: 'method',
+  LIST_W: 'lw', LIST_H: 'lh', METHOD: 'method', SEQ: 'seq', LAST: 'last', REST: 'rest',
+  DATA: 'data',
 });
 
 // The payload of "chart": the chart, its axes and its series.

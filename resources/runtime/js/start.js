@@ -6,6 +6,7 @@ import { EV, KEY } from './protocol.js';
 import { rt } from './frame.js';
 import { mountWidgets, resizeObserver } from './widgets.js';
 import './behaviours.js';
+import { acceptDrops } from './drop.js';
 
 // The page's window.external calls go out once the frame has registered, so that C++
 // answers a frame it knows is there.
@@ -33,5 +34,6 @@ export function startRuntime() {
   window.addEventListener('pagehide', () => host.unregister(rt));
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
   else start();
+  acceptDrops();
   if (isTop) host.connect();
 }

@@ -83,8 +83,10 @@ FrameHost::FileChoice AppFrameHost::chooseFile(const FileDialogSpec& spec) {
     }
     r.folder = spec.initialFolder.string();
     r.overwritePrompt = spec.overwritePrompt;
+    r.several = spec.several;
     NativeFileAnswer a = window_->chooseFile(r);
     if (a.path) c.path = *a.path;
+    for (const std::string& p : a.paths) c.paths.emplace_back(p);
     c.filterIndex = a.filterIndex;
 #else
     (void)spec;
