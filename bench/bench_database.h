@@ -27,6 +27,22 @@ struct BenchDatabase {
     }
 };
 
+// A fresh database at `p` for one round of a benchmark, so each import starts from the same
+// state; removed with it.
+struct FreshDb {
+    TrackDatabase db;
+    std::filesystem::path path;
+    explicit FreshDb(const std::filesystem::path& p) : path(p) {
+        std::filesystem::remove(path);
+        db.open(path.string());
+        db.createTables();
+    }
+    ~FreshDb() {
+        db.close();
+        std::filesystem::remove(path);
+    }
+};
+
 // `count` laps of 1000 m that share `points` points evenly, each `seconds` long.
 inline std::vector<Lap> EvenLaps(int count, int points, int32_t seconds = 0) {
     std::vector<Lap> laps(count);

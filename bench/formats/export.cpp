@@ -121,21 +121,6 @@ void ReadPointsBaseline(benchmark::State& state) {
     Rates(state, kFilePoints, {});
 }
 
-// A fresh database for every round, so each import starts from the same state.
-struct FreshDb {
-    TrackDatabase db;
-    std::filesystem::path path;
-    explicit FreshDb(const std::filesystem::path& p) : path(p) {
-        std::filesystem::remove(path);
-        db.open(path.string());
-        db.createTables();
-    }
-    ~FreshDb() {
-        db.close();
-        std::filesystem::remove(path);
-    }
-};
-
 void TrackFileOpen(benchmark::State& state) {
     Fixture& f = F();
     std::filesystem::path file = f.dir / "big.trk";
@@ -143,7 +128,7 @@ void TrackFileOpen(benchmark::State& state) {
         state.SkipWithError("the track file could not be written");
     for (auto _ : state) {
         state.PauseTiming();
-        auto fresh = std::make_unique<FreshDb>(f.dir / "import.db");
+        auto fresh = std::make_unique<bench::FreshDb>(f.dir / "import.db");
         state.ResumeTiming();
         ImportResult r = OpenTrackFile(file, fresh->db);
         if (!r || r.imported != 1) state.SkipWithError(r.reason.c_str());
@@ -159,7 +144,7 @@ void StoreTrackBaseline(benchmark::State& state) {
     Fixture& f = F();
     for (auto _ : state) {
         state.PauseTiming();
-        auto fresh = std::make_unique<FreshDb>(f.dir / "import.db");
+        auto fresh = std::make_unique<bench::FreshDb>(f.dir / "import.db");
         std::vector<TrackPoint> pts = f.filePoints;
         std::vector<Lap> laps;
         Track t = f.fileRun;

@@ -58,21 +58,6 @@ Fixture& F() {
     return f;
 }
 
-// A fresh database for every round, so each import starts from the same state.
-struct FreshDb {
-    TrackDatabase db;
-    std::filesystem::path path;
-    explicit FreshDb(const std::filesystem::path& p) : path(p) {
-        std::filesystem::remove(path);
-        db.open(path.string());
-        db.createTables();
-    }
-    ~FreshDb() {
-        db.close();
-        std::filesystem::remove(path);
-    }
-};
-
 void PointRate(benchmark::State& state, int points) {
     state.counters["points/s"] =
         benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate);
@@ -95,7 +80,7 @@ void StoreTrackBaseline(benchmark::State& state) {
     Fixture& f = F();
     for (auto _ : state) {
         state.PauseTiming();
-        auto fresh = std::make_unique<FreshDb>(f.dir / "import.db");
+        auto fresh = std::make_unique<bench::FreshDb>(f.dir / "import.db");
         std::vector<TrackPoint> pts = f.points;
         std::vector<Lap> laps;
         Track t = f.run;
@@ -112,7 +97,7 @@ void ImportInto(benchmark::State& state, const char* file) {
     Fixture& f = F();
     for (auto _ : state) {
         state.PauseTiming();
-        auto fresh = std::make_unique<FreshDb>(f.dir / "import.db");
+        auto fresh = std::make_unique<bench::FreshDb>(f.dir / "import.db");
         state.ResumeTiming();
         if (std::string(file) == "run.trk") {
             if (ImportResult r = OpenTrackFile(f.dir / file, fresh->db); r.imported != 1)
@@ -136,7 +121,7 @@ void TenYearFolder(benchmark::State& state) {
     Fixture& f = F();
     for (auto _ : state) {
         state.PauseTiming();
-        auto fresh = std::make_unique<FreshDb>(f.dir / "import.db");
+        auto fresh = std::make_unique<bench::FreshDb>(f.dir / "import.db");
         state.ResumeTiming();
         std::vector<std::string> problems;
         RunImporter importer(fresh->db, 0);

@@ -91,10 +91,12 @@ void FillMissingBests(TrackDatabase& db);
 // Runs the program with the given parts: options, data folder, start-up, one command.
 int RunProgram(int argc, char** argv, const AppParts& parts);
 
-// The parts the shipped program is made of.
-std::shared_ptr<void> CreateUiFrame(AppContext& ctx, Program& program);
+// The parts the shipped program is made of; the desktop window and the frame share `desktop`.
+class DesktopLink;
+std::shared_ptr<void> CreateUiFrame(AppContext& ctx, Program& program, DesktopLink& desktop);
+FrameFactory UiFrames(std::shared_ptr<DesktopLink> desktop);
 #ifdef DORVATH_HAVE_DESKTOP
-WindowParts DesktopWindowParts();
+WindowParts DesktopWindowParts(std::shared_ptr<DesktopLink> desktop);
 #endif
 
 }  // namespace dorvath

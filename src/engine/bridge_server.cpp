@@ -61,6 +61,7 @@ struct BridgeServer::Impl {
     std::atomic<bool> running{false};
     bool acceptFailing = false;  // io thread only
     std::unique_ptr<TileService> tiles;
+    PreparedPages pages;
 
     Impl(BridgeEngine& e, BridgeOptions o) : engine(e), opt(std::move(o)) {
         if (!opt.tileCacheDir.empty() || !opt.tileServer.empty()) {
@@ -386,7 +387,7 @@ Response BridgeServer::Impl::serve(const Request& req) {
     auto lasting = [&](std::string body, const std::string& name, bool compiledIn) {
         const bool page = MimeType(name).rfind("text/html", 0) == 0;
         if (page)
-            body = PreparedPage(name, body, [this](const std::string& address) {
+            body = pages.get(name, body, [this](const std::string& address) {
                 std::vector<std::string> at;
                 std::string body;
                 if (!SafeSegments(address, at) || at.size() != 2 || at[0] != "images" ||

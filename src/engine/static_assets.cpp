@@ -111,14 +111,18 @@ std::string ContentTag(std::string_view bytes) {
 
 std::string PreparedPage(std::string_view name, std::string_view html,
                          const ShippedReader& shipped) {
+    (void)name;
+    return Prepare(html, shipped);
+}
+
+std::string PreparedPages::get(std::string_view name, std::string_view html,
+                               const ShippedReader& shipped) {
     const EmbeddedResource* r = FindEmbeddedFile(name);
     if (!r || r->bytes() != html) return Prepare(html, shipped);  // a shipped page: each time
-    static std::mutex mutex;
-    static std::map<std::string, std::string, std::less<>> prepared;
-    std::lock_guard lock(mutex);
-    auto it = prepared.find(name);
-    if (it == prepared.end())
-        it = prepared.emplace(std::string(name), Prepare(html, shipped)).first;
+    std::lock_guard lock(mutex_);
+    auto it = prepared_.find(name);
+    if (it == prepared_.end())
+        it = prepared_.emplace(std::string(name), Prepare(html, shipped)).first;
     return it->second;
 }
 

@@ -4,6 +4,8 @@
 // compiled-in scripts under a content-versioned address that the browser keeps, and the
 // pages with their style sheets written in, so that nested frames fetch nothing twice.
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +24,19 @@ using ShippedReader = std::function<std::optional<std::string>(const std::string
 // given its picture inline (a picture of its own costs the browser a document each), and
 // an iframe hidden with style="display:none" given its address as data-dv-src instead of
 // src: the runtime loads it once the page in view is up; and the runtime deferred in a
-// page that has no script of its own. Compiled-in pages are prepared once.
+// page that has no script of its own.
 std::string PreparedPage(std::string_view name, std::string_view html,
                          const ShippedReader& shipped);
+
+// The prepared pages of one server (whose shipped folder the icons come from): a compiled-in
+// page is prepared once, a shipped one each time it is asked for.
+class PreparedPages {
+  public:
+    std::string get(std::string_view name, std::string_view html, const ShippedReader& shipped);
+
+  private:
+    std::mutex mutex_;
+    std::map<std::string, std::string, std::less<>> prepared_;
+};
 
 }  // namespace dorvath

@@ -113,17 +113,15 @@ std::optional<std::string> Origin(const std::string& url) {
     return out;
 }
 
-// The stop of the tile service's worker that is fetching on this thread, if any: a fetch
-// from a server that never answers must not hold the program's end for its time-out.
-thread_local const std::stop_token* tFetchStop = nullptr;
-
-int StopWhenAsked(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return tFetchStop && tFetchStop->stop_requested() ? 1 : 0;
+// The transfer's own data is the stop of the worker that fetches.
+int StopWhenAsked(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
 }
 
 // One GET, redirects not followed (their target is in `redirect`).
 TileFetch FetchOnce(const std::string& url, const std::string& userAgent, const std::string& etag,
-                    const std::string& lastModified, std::string& redirect) {
+                    const std::string& lastModified, const std::stop_token& stop,
+                    std::string& redirect) {
     InitCurl();
     TileFetch f;
     CURL* c = curl_easy_init();
@@ -148,6 +146,7 @@ TileFetch FetchOnce(const std::string& url, const std::string& userAgent, const 
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &f);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, StopWhenAsked);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &stop);
     // A body cut short of its Content-Length fails here, and is no tile.
     if (curl_easy_perform(c) == CURLE_OK) {
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &f.status);
@@ -202,14 +201,15 @@ std::filesystem::path DefaultTileCacheDir() {
 }
 
 TileFetch FetchWithCurl(const std::string& url, const std::string& userAgent,
-                        const std::string& etag, const std::string& lastModified) {
+                        const std::string& etag, const std::string& lastModified,
+                        const std::stop_token& stop) {
     // A redirect is followed only within the tile server itself: a server (or whoever
     // answers in its name) must not send us to another host, port or scheme.
     const std::optional<std::string> home = Origin(url);
     std::string at = url;
     for (int hop = 0; hop <= 3; ++hop) {
         std::string redirect;
-        TileFetch f = FetchOnce(at, userAgent, etag, lastModified, redirect);
+        TileFetch f = FetchOnce(at, userAgent, etag, lastModified, stop, redirect);
         if (f.status < 300 || f.status >= 400 || f.status == 304 || redirect.empty()) return f;
         if (!home || Origin(redirect) != home) return {};  // a missing tile
         at = redirect;
@@ -495,9 +495,8 @@ void TileService::work(std::stop_token stop) {
             ++fetches_;
         }
         std::optional<Cached> old = readCache(k);
-        tFetchStop = &stop;
         TileFetch f = opt_.fetch(TileUrl(opt_.urlTemplate, k), opt_.userAgent, old ? old->etag : "",
-                                 old ? old->lastModified : "");
+                                 old ? old->lastModified : "", stop);
         Answer a;
         const auto now = opt_.now();
         const std::string type = ImageType(f.contentType);

@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -64,12 +65,14 @@ struct TileFetch {
     std::string contentType;
     std::string cacheControl, expires, etag, lastModified;
 };
-// One GET with the given validators; the default uses libcurl.
-using TileFetcher =
-    std::function<TileFetch(const std::string& url, const std::string& userAgent,
-                            const std::string& etag, const std::string& lastModified)>;
+// One GET with the given validators, given up once `stop` is asked (a server that never
+// answers must not hold the program's end for its time-out); the default uses libcurl.
+using TileFetcher = std::function<TileFetch(
+    const std::string& url, const std::string& userAgent, const std::string& etag,
+    const std::string& lastModified, const std::stop_token& stop)>;
 TileFetch FetchWithCurl(const std::string& url, const std::string& userAgent,
-                        const std::string& etag, const std::string& lastModified);
+                        const std::string& etag, const std::string& lastModified,
+                        const std::stop_token& stop = {});
 
 // How long a fetched tile stays fresh: the server's max-age (or Expires), at least 7 days.
 std::chrono::seconds TileLifetime(const TileFetch& f, std::chrono::system_clock::time_point now);

@@ -11,12 +11,7 @@ std::string_view AttributeText(const char** attributes, std::string_view name) {
     return value ? value : "";
 }
 
-class GpxReader : public XmlPathHandler {
-  public:
-    std::string root;
-    std::vector<FileRun> runs;
-    bool anyPoint = false, anyTime = false;
-
+class GpxReader : public XmlRunsHandler {
   private:
     void opened(int depth, std::string_view name, const char** attributes) override {
         if (depth == 0) root = name;
@@ -59,12 +54,7 @@ class GpxReader : public XmlPathHandler {
 
 FileRuns ReadGpx(const std::string& bytes) {
     GpxReader r;
-    if (Result<> xml = ScanXml(bytes, r); !xml) return FileRuns::failure(xml.reason);
-    if (r.root != "gpx")
-        return FileRuns::failure(CFormat("it is not a GPX file (its root is <%s>)", r.root));
-    if (!r.anyPoint) return FileRuns::failure("it holds no track points");
-    if (!r.anyTime) return FileRuns::failure("its track points have no times");
-    return FileRuns::success(std::move(r.runs));
+    return ReadXmlRuns(bytes, r, "gpx", "a GPX file");
 }
 
 }  // namespace dorvath

@@ -12,4 +12,15 @@ ExportResult ReadRunPoints(const Track& track, TrackDatabase& db, std::vector<Tr
     return ExportResult::success();
 }
 
+ExportResult ReadRunPointsAndLaps(const Track& track, TrackDatabase& db,
+                                  std::vector<TrackPoint>& points, std::vector<Lap>& laps) {
+    if (ExportResult r = ReadRunPoints(track, db, points); !r) return r;
+    try {
+        laps = db.trackLaps(track.objid);
+    } catch (const CppSQLite3Exception& e) {
+        return ExportResult::failure(std::string("cannot read the run's laps: ") + e.what());
+    }
+    return ExportResult::success();
+}
+
 }  // namespace dorvath

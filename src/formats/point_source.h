@@ -11,5 +11,8 @@ namespace dorvath {
 
 // A database error becomes a failed result instead of escaping into the caller's page.
 ExportResult ReadRunPoints(const Track& track, TrackDatabase& db, std::vector<TrackPoint>& out);
+// The points and then the laps, for the exports that carry laps.
+ExportResult ReadRunPointsAndLaps(const Track& track, TrackDatabase& db,
+                                  std::vector<TrackPoint>& points, std::vector<Lap>& laps);
 
 }  // namespace dorvath

@@ -20,12 +20,7 @@ std::optional<T> Total(const std::vector<FileLap>& laps, std::optional<T> FileLa
     return sum;
 }
 
-class TcxReader : public XmlPathHandler {
-  public:
-    std::string root;
-    std::vector<FileRun> runs;
-    bool anyPoint = false, anyTime = false;
-
+class TcxReader : public XmlRunsHandler {
   private:
     void opened(int depth, std::string_view name, const char** attributes) override {
         if (depth == 0) root = name;
@@ -96,12 +91,7 @@ class TcxReader : public XmlPathHandler {
 
 FileRuns ReadTcx(const std::string& bytes) {
     TcxReader r;
-    if (Result<> xml = ScanXml(bytes, r); !xml) return FileRuns::failure(xml.reason);
-    if (r.root != "TrainingCenterDatabase")
-        return FileRuns::failure(CFormat("it is not a TCX file (its root is <%s>)", r.root));
-    if (!r.anyPoint) return FileRuns::failure("it holds no track points");
-    if (!r.anyTime) return FileRuns::failure("its track points have no times");
-    return FileRuns::success(std::move(r.runs));
+    return ReadXmlRuns(bytes, r, "TrainingCenterDatabase", "a TCX file");
 }
 
 }  // namespace dorvath

@@ -69,13 +69,8 @@ std::string TcxText(const Track& run, const std::vector<TrackPoint>& points,
 
 ExportResult ExportTcx(const ExportRequest& request, TrackDatabase& db, int utcOffsetMinutes) {
     std::vector<TrackPoint> points;
-    if (ExportResult r = ReadRunPoints(request.track, db, points); !r) return r;
     std::vector<Lap> laps;
-    try {
-        laps = db.trackLaps(request.track.objid);
-    } catch (const CppSQLite3Exception& e) {
-        return ExportResult::failure(std::string("cannot read the run's laps: ") + e.what());
-    }
+    if (ExportResult r = ReadRunPointsAndLaps(request.track, db, points, laps); !r) return r;
     TiXmlDocument doc;
     BuildTcx(request.track, points, laps, utcOffsetMinutes, doc);
     return SaveXml(doc, request.path);

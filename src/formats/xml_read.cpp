@@ -173,4 +173,14 @@ Result<> ScanXml(const std::string& bytes, XmlHandler& handler) {
     return Result<>::fromReason(why);
 }
 
+FileRuns ReadXmlRuns(const std::string& bytes, XmlRunsHandler& reader, std::string_view rootName,
+                     const char* kind) {
+    if (Result<> xml = ScanXml(bytes, reader); !xml) return FileRuns::failure(xml.reason);
+    if (reader.root != rootName)
+        return FileRuns::failure(CFormat("it is not %s (its root is <%s>)", kind, reader.root));
+    if (!reader.anyPoint) return FileRuns::failure("it holds no track points");
+    if (!reader.anyTime) return FileRuns::failure("its track points have no times");
+    return FileRuns::success(std::move(reader.runs));
+}
+
 }  // namespace dorvath

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/result.h"
+#include "formats/file_run.h"
 
 namespace dorvath {
 
@@ -44,6 +45,20 @@ class XmlPathHandler : public XmlHandler {
   private:
     std::vector<std::string> path_;
 };
+
+// What a GPX or TCX reader gathers: its root's name, its runs, and whether it met a point
+// and a time at all.
+class XmlRunsHandler : public XmlPathHandler {
+  public:
+    std::string root;
+    std::vector<FileRun> runs;
+    bool anyPoint = false, anyTime = false;
+};
+
+// The runs `reader` makes of the bytes; refused when they are not XML, their root is not
+// `rootName`, or they hold no point or no time. `kind` names the file: "a GPX file".
+FileRuns ReadXmlRuns(const std::string& bytes, XmlRunsHandler& reader, std::string_view rootName,
+                     const char* kind);
 
 // The value of a named attribute among expat's name/value pairs, local names compared.
 const char* Attribute(const char** attributes, std::string_view name);

@@ -4,12 +4,13 @@
 #include <cstdlib>
 
 #include "app/commands.h"
+#include "app/ui/app_frame_host.h"
 #include "e2e/e2e_frame.h"
 
 int main(int argc, char** argv) {
     using namespace dorvath;
     AppParts parts;
-    parts.frame = CreateUiFrame;
+    parts.frame = UiFrames(std::make_shared<DesktopLink>());
     const char* pages = std::getenv("DORVATH_TEST_PAGES");
     if (pages && *pages) {
         parts.folders["test"] = pages;

@@ -96,7 +96,11 @@ async function markedDays(f) {
   const cells = f.locator('widget[id="5000"] .dv-i').filter({ hasNotText: /./ });
   const marked = () => cells.evaluateAll((els) => els.map((e, i) => [i, getComputedStyle(e).backgroundColor])
     .filter(([, c]) => c === 'rgb(255, 128, 64)').map(([i]) => i));
-  if ((await marked()).length === 0) {
+  // This month's marks may still be on their way on a busy machine: wait for them a while
+  // before taking the month before.
+  const thisMonth = await expect.poll(async () => (await marked()).length, { timeout: 5000 })
+    .toBeGreaterThan(0).then(() => true, () => false);
+  if (!thisMonth) {
     await f.locator('#lastmon').click();
     await expect.poll(async () => (await marked()).length).toBeGreaterThan(0);
   }

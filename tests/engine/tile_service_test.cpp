@@ -125,7 +125,7 @@ class TileServiceTest : public ::testing::Test {
         o.now = [this] { return now; };
         o.maxCacheBytes = limit;
         o.fetch = [this](const std::string& url, const std::string& agent, const std::string& etag,
-                         const std::string&) {
+                         const std::string&, const std::stop_token&) {
             std::lock_guard lock(m);
             asked.push_back(url + " " + agent + " " + etag);
             return answer;

@@ -3,7 +3,6 @@ import { host, pageName, path } from './host.js';
 import { DIALOG_FRAME, EV, KEY, OP } from './protocol.js';
 import { find, px } from './render.js';
 import { collectForm, fillForm } from './forms.js';
-import { mountWidgets, resizeObserver } from './widgets.js';
 
 // ---------------------------------------------------------------- the frame runtime
 export const rt = {
@@ -13,6 +12,10 @@ export const rt = {
   tracked: new Set(),
   lastGeom: '',
   ready: false,
+  // Set by widgets.js, which builds on this module: mounting the widgets of new markup, and
+  // the observer of the tracked elements' sizes.
+  mountWidgets: () => {},
+  resizeObserver: null,
   send(ev) {
     ev[KEY.FRAME] = rt.path;
     host.send(ev);
@@ -105,7 +108,7 @@ export const rt = {
       case OP.HTML:
         if (!el) return;
         el.innerHTML = value;
-        mountWidgets(el);
+        rt.mountWidgets(el);
         return;
       case OP.STATE:
         if (el) applyState(el, op[KEY.SET] | 0, op[KEY.CLEAR] | 0);
@@ -123,7 +126,7 @@ export const rt = {
         for (const id of op[KEY.IDS] || []) rt.tracked.add(String(id));
         for (const id of rt.tracked) {
           const t = document.getElementById(id);
-          if (t && resizeObserver) resizeObserver.observe(t);
+          if (t && rt.resizeObserver) rt.resizeObserver.observe(t);
         }
         rt.lastGeom = '';
         return;

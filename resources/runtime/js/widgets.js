@@ -54,6 +54,8 @@ export function mountWidgets(root) {
     if (resizeObserver) resizeObserver.observe(el);
   }
 }
+rt.mountWidgets = mountWidgets;
+rt.resizeObserver = resizeObserver;
 
 function browserHost(el, ctl) {
   const ifr = document.createElement('iframe');

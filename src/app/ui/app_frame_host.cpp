@@ -13,31 +13,24 @@
 
 namespace dorvath {
 namespace {
-std::atomic<DesktopWindow*> g_window{nullptr};
-std::mutex g_topMutex;
-CTopFrameWnd* g_top = nullptr;
-
 #ifdef DORVATH_HAVE_DESKTOP
 Rect ToRect(const DesktopRect& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
 #endif
 }  // namespace
 
-void SetAppDesktopWindow(DesktopWindow* w) { g_window = w; }
-DesktopWindow* AppDesktopWindow() { return g_window; }
-
-void SetAppTopFrame(CTopFrameWnd* top) {
-    std::lock_guard lock(g_topMutex);
-    g_top = top;
+void DesktopLink::setTop(CTopFrameWnd* top) {
+    std::lock_guard lock(mutex_);
+    top_ = top;
 }
 
-void AppWindowRect(const Rect& r) {
-    std::lock_guard lock(g_topMutex);
-    if (g_top) g_top->onWindowRect(r);
+void DesktopLink::windowRect(const Rect& r) {
+    std::lock_guard lock(mutex_);
+    if (top_) top_->onWindowRect(r);
 }
 
-FrameZone AppHitTest(int x, int y) {
-    std::lock_guard lock(g_topMutex);
-    return g_top ? g_top->hitTest(x, y) : FrameZone::Client;
+FrameZone DesktopLink::hitTest(int x, int y) {
+    std::lock_guard lock(mutex_);
+    return top_ ? top_->hitTest(x, y) : FrameZone::Client;
 }
 
 void AppFrameHost::minimize() {

@@ -1,5 +1,8 @@
 #pragma once
 // The frame page's window: the desktop window when there is one, else the browser tab.
+#include <atomic>
+#include <mutex>
+
 #include "engine/app_frame.h"
 #include "ui/frame_geometry.h"
 #include "ui/frame_host.h"
@@ -9,18 +12,24 @@ namespace dorvath {
 class DesktopWindow;
 class CTopFrameWnd;
 
-// The desktop window the application runs in, or null in browser mode. Set before the
-// frame is created.
-void SetAppDesktopWindow(DesktopWindow* w);
-DesktopWindow* AppDesktopWindow();
+// What the desktop window's thread and the pages share, made by main() and handed to both:
+// the window the application runs in (null in browser mode, set before the frame is
+// created), and the frame its hit test asks, under a lock that the frame's end also takes,
+// so a press during shut-down finds no frame rather than a dead one.
+class DesktopLink {
+  public:
+    void setWindow(DesktopWindow* w) { window_ = w; }
+    DesktopWindow* window() const { return window_; }
+    void setTop(CTopFrameWnd* top);
+    FrameZone hitTest(int x, int y);
+    // The window moved or changed size (screen coordinates); any thread.
+    void windowRect(const Rect& r);
 
-// The frame, for the desktop window's thread: its hit test, under a lock that the
-// frame's end also takes, so a press during shut-down finds no frame rather than a
-// dead one.
-void SetAppTopFrame(CTopFrameWnd* top);
-FrameZone AppHitTest(int x, int y);
-// The window moved or changed size (screen coordinates); any thread.
-void AppWindowRect(const Rect& r);
+  private:
+    std::atomic<DesktopWindow*> window_{nullptr};
+    std::mutex mutex_;
+    CTopFrameWnd* top_ = nullptr;
+};
 
 class AppFrameHost : public FrameHost {
   public:

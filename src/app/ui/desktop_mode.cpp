@@ -68,7 +68,7 @@ const DesktopModule* LoadDesktopModule() {
     return module;
 }
 
-std::optional<int> RunDesktop(EventLoop& loop, const std::string& url,
+std::optional<int> RunDesktop(DesktopLink& link, EventLoop& loop, const std::string& url,
                               std::function<void()> onLoopStart) {
     const DesktopModule* module = LoadDesktopModule();
     int argc = 0;
@@ -76,16 +76,16 @@ std::optional<int> RunDesktop(EventLoop& loop, const std::string& url,
     if (!module || !module->displayAvailable(&argc, &argv)) return std::nullopt;
 
     DesktopCallbacks cb;
-    cb.hitTest = [](int x, int y) { return ToDesktopHit(AppHitTest(x, y)); };
-    cb.onGeometry = [](const DesktopRect& r) {
-        AppWindowRect({r.x, r.y, r.x + r.width, r.y + r.height});
+    cb.hitTest = [&link](int x, int y) { return ToDesktopHit(link.hitTest(x, y)); };
+    cb.onGeometry = [&link](const DesktopRect& r) {
+        link.windowRect({r.x, r.y, r.x + r.width, r.y + r.height});
     };
     cb.onCloseRequest = [&loop] { loop.quit(0); };
     DesktopWindowOptions opt;
     opt.url = url;
     std::unique_ptr<DesktopWindow> owned = module->create(opt, cb);
     DesktopWindow& window = *owned;
-    SetAppDesktopWindow(&window);
+    link.setWindow(&window);
 
     int code = 0;
     std::thread ui([&] {
@@ -96,12 +96,12 @@ std::optional<int> RunDesktop(EventLoop& loop, const std::string& url,
     window.run();
     loop.quit(0);  // the window went first (its process was killed, say)
     ui.join();
-    SetAppDesktopWindow(nullptr);
+    link.setWindow(nullptr);
     return code;
 }
 
-void Present() {
-    if (DesktopWindow* w = AppDesktopWindow()) w->present();
+void Present(const DesktopLink& link) {
+    if (DesktopWindow* w = link.window()) w->present();
 }
 
 bool ShowStartError(const std::string& text) {
@@ -111,6 +111,11 @@ bool ShowStartError(const std::string& text) {
 
 }  // namespace
 
-WindowParts DesktopWindowParts() { return {RunDesktop, Present, ShowStartError}; }
+WindowParts DesktopWindowParts(std::shared_ptr<DesktopLink> link) {
+    return {[link](EventLoop& loop, const std::string& url, std::function<void()> onLoopStart) {
+                return RunDesktop(*link, loop, url, std::move(onLoopStart));
+            },
+            [link] { Present(*link); }, ShowStartError};
+}
 }  // namespace dorvath
 #endif

@@ -18,9 +18,9 @@ struct UiFrame {
 
 }  // namespace
 
-std::shared_ptr<void> CreateUiFrame(AppContext& ctx, Program& program) {
+std::shared_ptr<void> CreateUiFrame(AppContext& ctx, Program& program, DesktopLink& desktop) {
     auto frame = std::make_shared<UiFrame>();
-    frame->host = std::make_unique<AppFrameHost>(ctx, AppDesktopWindow());
+    frame->host = std::make_unique<AppFrameHost>(ctx, desktop.window());
     frame->top = std::make_unique<CTopFrameWnd>(
         ctx.loop,
         PagesContext{ctx.engine, *frame->host, program.db, program.state, program.watches});
@@ -33,11 +33,17 @@ std::shared_ptr<void> CreateUiFrame(AppContext& ctx, Program& program) {
         telling = false;
     });
     frame->top->create();
-    SetAppTopFrame(frame->top.get());
-    return std::shared_ptr<void>(frame.get(), [frame](void*) mutable {
-        SetAppTopFrame(nullptr);
+    desktop.setTop(frame->top.get());
+    return std::shared_ptr<void>(frame.get(), [frame, &desktop](void*) mutable {
+        desktop.setTop(nullptr);
         frame.reset();
     });
+}
+
+FrameFactory UiFrames(std::shared_ptr<DesktopLink> desktop) {
+    return [desktop](AppContext& ctx, Program& program) {
+        return CreateUiFrame(ctx, program, *desktop);
+    };
 }
 
 }  // namespace dorvath
