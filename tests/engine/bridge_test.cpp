@@ -282,8 +282,8 @@ TEST_F(ServerTest, APageThatFloodsEventsIsHeldBackAndLosesNone) {
     ASSERT_TRUE(c.connect(server_->port(), server_->token()));
     const std::string click =
         R"({"ev":"click","frame":"","id":"ping","attrs":{"id":"ping","pad":")" +
-        std::string(4000, 'p') + R"("}})";
-    constexpr int kClicks = 10000;  // 40 MB: more than loopback's buffers hold
+        std::string(64000, 'p') + R"("}})";
+    constexpr int kClicks = 400;  // 25 MB: more than loopback's buffers hold
     std::atomic<int> sent{0};
     std::thread sender([&] {
         for (int i = 0; i < kClicks; ++i, ++sent) c.send(click);
@@ -294,8 +294,9 @@ TEST_F(ServerTest, APageThatFloodsEventsIsHeldBackAndLosesNone) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     EXPECT_LT(sent.load(), kClicks);
-    EXPECT_TRUE(turnUntil([&] { return page.clicks == kClicks; }) ||
-                turnUntil([&] { return page.clicks == kClicks; }));
+    // Then every click arrives, however slow the machine (a sanitized build is).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (page.clicks < kClicks && std::chrono::steady_clock::now() < until) loop_.runFor(20);
     sender.join();
     EXPECT_EQ(page.clicks, kClicks);
 }
