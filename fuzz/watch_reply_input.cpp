@@ -202,27 +202,39 @@ std::string CheckDatabase(TrackDatabase& db, DownloadEnd result, const DownloadS
         db.queryInt("select count(*) from LAP where tkid not in (select objid from TK);") != 0)
         return "points or laps without their run";
     if (result == kDownloadComplete &&
-        static_cast<uint32_t>(stats.stored + stats.skipped) != stats.logsOnWatch)
+        static_cast<uint32_t>(stats.stored + stats.skipped + stats.refused.size()) !=
+            stats.logsOnWatch)
         return "a complete download that did not account for every log";
     // Nothing partial: the runs stored are the streams served whole, in order, with their
-    // fixes and lap markers; the last whole stream may be missing only when a write failed
-    // after it (its final acknowledgement).
+    // fixes and lap markers, less the logs refused for a value no run can hold; the last
+    // whole stream may be missing only when a write failed after it (its final
+    // acknowledgement).
     std::vector<ServedStream> whole;
     for (const ServedStream& s : link.streams())
         if (s.whole()) whole.push_back(s);
     const std::vector<Track> tracks = db.allTracks();
-    if (tracks.size() != whole.size() &&
-        !(tracks.size() + 1 == whole.size() && link.writeFailed() && result == kDownloadFailed))
+    const size_t accounted = tracks.size() + stats.refused.size();
+    if (accounted != whole.size() &&
+        !(accounted + 1 == whole.size() && link.writeFailed() && result == kDownloadFailed))
         return "stored runs are not the record streams served whole";
-    for (size_t i = 0; i < tracks.size(); ++i) {
-        const Track& t = tracks[i];
-        if (static_cast<uint32_t>(t.numofpt) != whole[i].fixes)
+    size_t next = 0, refusedLeft = stats.refused.size();
+    for (const Track& t : tracks) {
+        const size_t laps = db.trackLaps(t.objid).size();
+        // A refused log's stream is passed over where the stored run does not match it.
+        while (refusedLeft > 0 && next < whole.size() &&
+               (static_cast<uint32_t>(t.numofpt) != whole[next].fixes ||
+                laps != whole[next].lapMarkers)) {
+            ++next;
+            --refusedLeft;
+        }
+        if (next >= whole.size()) return "a run stored that no whole stream served";
+        if (static_cast<uint32_t>(t.numofpt) != whole[next].fixes)
             return "a run stored with other than its stream's fixes";
-        if (db.trackLaps(t.objid).size() != whole[i].lapMarkers)
-            return "a run stored with other than its stream's laps";
+        if (laps != whole[next].lapMarkers) return "a run stored with other than its stream's laps";
         // The stored runs read back as the views read them.
         if (db.trackPoints(t.objid).size() != static_cast<size_t>(t.numofpt))
             return "a run reads back with other than numofpt points";
+        ++next;
     }
     return "";
 }
