@@ -192,6 +192,11 @@ class TrackDatabase {
     // A table of ours beside the specified ones, made when first written.
     void ensureTable(const char* create, const char* index);
     void ensureRouteTable();
+    // Fills a side table for `runs`, 100 runs to a transaction; progress(done, total) after
+    // each. Answers the number of runs.
+    int fillInSteps(const std::vector<Track>& runs,
+                    const std::function<void(const Track& run)>& fill,
+                    const std::function<void(int done, int total)>& progress);
     // Runs body between begin and a commit; anything it throws rolls the whole back.
     void inTransaction(const char* begin, const std::function<void()>& body);
     sqlite3_stmt* cachedInsert(sqlite3_stmt*& slot, const char* sql);

@@ -95,16 +95,10 @@ int TrackDatabase::fillMissingRoutes(const std::function<void(int done, int tota
     execute(
         "delete from TKROUTE where not exists (select 1 from TK where TK.objid = TKROUTE.tkid "
         "and TK.stime = TKROUTE.stime);");
-    const int total = static_cast<int>(missing.size());
-    constexpr int kStep = 100;
-    for (int from = 0; from < total; from += kStep) {
-        inTransaction("begin transaction;", [&] {
-            for (int i = from; i < std::min(total, from + kStep); ++i)
-                storeRoute(missing[i], SimplifyRoute(StoredPositions(*this, missing[i].objid)));
-        });
-        if (progress) progress(std::min(total, from + kStep), total);
-    }
-    return total;
+    return fillInSteps(
+        missing,
+        [this](const Track& t) { storeRoute(t, SimplifyRoute(StoredPositions(*this, t.objid))); },
+        progress);
 }
 
 std::vector<RouteRow> TrackDatabase::routesBetween(double fromDate, double toDate) {

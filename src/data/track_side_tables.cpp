@@ -135,12 +135,19 @@ int TrackDatabase::fillMissingBests(const std::function<void(int done, int total
     execute(
         "delete from TKEFFORT where not exists (select 1 from TK where TK.objid = TKEFFORT.tkid "
         "and TK.stime = TKEFFORT.stime);");
-    const int total = static_cast<int>(missing.size());
+    return fillInSteps(
+        missing, [this](const Track& t) { storeBests(t, BestEfforts(timesAndDistances(t.objid))); },
+        progress);
+}
+
+int TrackDatabase::fillInSteps(const std::vector<Track>& runs,
+                               const std::function<void(const Track& run)>& fill,
+                               const std::function<void(int done, int total)>& progress) {
+    const int total = static_cast<int>(runs.size());
     constexpr int kStep = 100;
     for (int from = 0; from < total; from += kStep) {
         inTransaction("begin transaction;", [&] {
-            for (int i = from; i < std::min(total, from + kStep); ++i)
-                storeBests(missing[i], BestEfforts(timesAndDistances(missing[i].objid)));
+            for (int i = from; i < std::min(total, from + kStep); ++i) fill(runs[i]);
         });
         if (progress) progress(std::min(total, from + kStep), total);
     }
