@@ -17,10 +17,10 @@ std::string CheckTrackFileInput(const uint8_t* data, size_t size) {
     const int runs = db.queryInt("select count(*) from TK;");
     const int points = db.queryInt("select count(*) from TKPT;");
     const int announced = db.queryInt("select coalesce(sum(numofpt), 0) from TK;");
-    if (runs != r.imported) return "stored runs differ from the count imported";
+    if (runs != r->imported) return "stored runs differ from the count imported";
     if (points != announced) return "stored points differ from the runs' numofpt";
     if (r.ok != (r.reason.empty())) return "a result whose reason disagrees with it";
-    if (r.refused > 0 && r.ok) return "refused runs reported as success";
+    if (r->refused > 0 && r.ok) return "refused runs reported as success";
     return "";
 }
 

@@ -289,7 +289,7 @@ std::string CheckSettingsRead(Input& in) {
 std::string CheckFirmwareVersion(Input& in) {
     CountingSink sink;
     const Result<FirmwareVersion> v = ReadFirmwareVersion(in, sink);
-    if (v && (v.label.rfind("FW:", 0) != 0 || !IsUtf8(v.label) || v.label.size() > 3 + 32 * 3))
+    if (v && (v->label.rfind("FW:", 0) != 0 || !IsUtf8(v->label) || v->label.size() > 3 + 32 * 3))
         return "firmware version not FW: and valid UTF-8 of at most 32 characters";
     return CheckConnectionMessage(v.ok, sink);
 }

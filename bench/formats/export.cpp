@@ -131,7 +131,7 @@ void TrackFileOpen(benchmark::State& state) {
         auto fresh = std::make_unique<bench::FreshDb>(f.dir / "import.db");
         state.ResumeTiming();
         ImportResult r = OpenTrackFile(file, fresh->db);
-        if (!r || r.imported != 1) state.SkipWithError(r.reason.c_str());
+        if (!r || r->imported != 1) state.SkipWithError(r.reason.c_str());
         state.PauseTiming();
         fresh.reset();
         state.ResumeTiming();

@@ -67,7 +67,7 @@ template <FileRuns (*Read)(const std::string&)>
 void Reader(benchmark::State& state, const std::string& bytes) {
     for (auto _ : state) {
         FileRuns runs = Read(bytes);
-        if (!runs || runs.size() != 1 || runs[0].points.size() != kPoints)
+        if (!runs || runs->size() != 1 || (*runs)[0].points.size() != kPoints)
             state.SkipWithError("the file was not read whole");
     }
     PointRate(state, kPoints);
@@ -100,7 +100,7 @@ void ImportInto(benchmark::State& state, const char* file) {
         auto fresh = std::make_unique<bench::FreshDb>(f.dir / "import.db");
         state.ResumeTiming();
         if (std::string(file) == "run.trk") {
-            if (ImportResult r = OpenTrackFile(f.dir / file, fresh->db); r.imported != 1)
+            if (ImportResult r = OpenTrackFile(f.dir / file, fresh->db); r->imported != 1)
                 state.SkipWithError(r.reason.c_str());
         } else {
             RunImporter importer(fresh->db, 0);

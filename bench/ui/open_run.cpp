@@ -135,7 +135,7 @@ void ThinAndWriteLine(benchmark::State& state) {
     if (pts.size() != kPoints) p.open(false);
     for (auto _ : state) {
         auto line = ThinMapPoints(pts);
-        if (!WriteMapLine(p.dir / "log.xml", line).empty()) state.SkipWithError("not written");
+        if (!WriteMapLine(p.dir / "log.xml", line)) state.SkipWithError("not written");
         state.counters["map points"] = static_cast<double>(line.size());
     }
 }

@@ -106,8 +106,8 @@ bool ParseGlobal(int argc, char** argv, GlobalOptions& o, std::vector<std::strin
             auto v = value("--tile-server");
             if (!v) return false;
             // A template the tiles can be made from: a web address with {z}, {x} and {y}.
-            if (std::string why = TileTemplateProblem(*v); !why.empty()) {
-                problem = "--tile-server '" + *v + "': " + why;
+            if (const Result<> usable = CheckTileTemplate(*v); !usable) {
+                problem = "--tile-server '" + *v + "': " + usable.reason;
                 return false;
             }
             o.tileServer = *v;

@@ -64,27 +64,27 @@ Result<> PrepareDataDir(const AppFolders& folders) {
     return Result<>::success();
 }
 
-bool AppState::loadSettingsFile(std::vector<std::string>* repaired) {
+Result<> AppState::loadSettingsFile(std::vector<std::string>* repaired) {
     return loadSettingsFile(file("setting.dat"), repaired);
 }
 
-bool AppState::loadSettingsFile(const std::filesystem::path& path,
-                                std::vector<std::string>* repaired) {
+Result<> AppState::loadSettingsFile(const std::filesystem::path& path,
+                                    std::vector<std::string>* repaired) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) return Failure{"cannot open " + path.string()};
     // A short file overwrites only its leading bytes; the rest keeps what it had.
     in.read(reinterpret_cast<char*>(settings.data()), DeviceSettings::kFileSize);
     // Random bytes must not show as a weight of -1300541743 kg or reach the watch.
     std::vector<std::string> changed = settings.resetOutOfRange();
     if (repaired) *repaired = std::move(changed);
-    return true;
+    return Result<>::success();
 }
 
 Result<> AppState::saveSettingsFile() { return saveSettingsFile(file("setting.dat")); }
 
 Result<> AppState::saveSettingsFile(const std::filesystem::path& path) {
     const auto* bytes = reinterpret_cast<const char*>(settings.data());
-    return Result<>::fromReason(WriteFileAtomically(path, {bytes, DeviceSettings::kFileSize}));
+    return WriteFileAtomically(path, {bytes, DeviceSettings::kFileSize});
 }
 
 }  // namespace dorvath

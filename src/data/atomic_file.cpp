@@ -226,12 +226,12 @@ bool AtomicFile::commit() {
     return true;
 }
 
-std::string WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+Result<> WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
     AtomicFile file(path);
-    if (!file.open()) return file.error();
+    if (!file.open()) return Failure{file.error()};
     file.write(bytes);
-    if (!file.commit()) return file.error();
-    return {};
+    if (!file.commit()) return Failure{file.error()};
+    return Result<>::success();
 }
 
 }  // namespace dorvath

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/result.h"
+
 namespace dorvath {
 
 class AtomicFile {
@@ -50,8 +52,7 @@ class AtomicFile {
     unsigned mode_ = 0;
 };
 
-// Writes bytes to path through an AtomicFile. Returns "" on success, else why not.
-[[nodiscard]] std::string WriteFileAtomically(const std::filesystem::path& path,
-                                              std::string_view bytes);
+// Writes bytes to path through an AtomicFile.
+Result<> WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace dorvath

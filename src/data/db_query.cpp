@@ -178,4 +178,13 @@ std::string DatabaseErrorText(const CppSQLite3Exception& e) {
     return words + " (" + e.errorMessage() + ")";
 }
 
+Result<> TryDatabase(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const CppSQLite3Exception& e) {
+        return Failure{DatabaseErrorText(e)};
+    }
+    return Result<>::success();
+}
+
 }  // namespace dorvath

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/result.h"
 #include "data/route_line.h"
 #include "data/run_stats.h"
 #include "data/track.h"
@@ -34,6 +35,8 @@ constexpr int kCppSqliteError = 1000;
 // For a person: the library's own words for the error's code, then the exception's text
 // ("file is not a database (UNKNOWN_ERROR[26]: )").
 std::string DatabaseErrorText(const CppSQLite3Exception& e);
+// Runs a step that reads or writes the database; its error becomes a failure with that text.
+Result<> TryDatabase(const std::function<void()>& step);
 
 class DbQuery {
   public:
@@ -168,6 +171,8 @@ class TrackDatabase {
     // Thins and keeps the line of every run that has none (a database from before them), in
     // steps of 100 runs; progress(done, total) after each step.
     int fillMissingRoutes(const std::function<void(int done, int total)>& progress = {});
+    // The progress of those two for a terminal: "dorvath: WHAT of the stored runs: 100/3650".
+    static std::function<void(int done, int total)> ProgressLine(const char* what);
     // The lines of the runs whose stime lies in [fromDate, toDate), by stime, in one query.
     // Runs without a vertex or with a damaged line are left out.
     std::vector<RouteRow> routesBetween(double fromDate, double toDate);

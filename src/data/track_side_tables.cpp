@@ -3,11 +3,20 @@
 // track_routes.cpp. An older copy of the program ignores them.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "data/c_format.h"
 #include "data/track_database.h"
 
 namespace dorvath {
+
+std::function<void(int, int)> TrackDatabase::ProgressLine(const char* what) {
+    return [what](int done, int total) {
+        std::fprintf(stderr, "dorvath: %s of the stored runs: %d/%d\n", what, done, total);
+        std::fflush(stderr);
+    };
+}
+
 namespace {
 // Each run's best efforts by distance in metres, beside the tables too; made with the
 // first run that has them, so a new database holds the three tables alone. TKBEST, an

@@ -217,48 +217,49 @@ TileFetch FetchWithCurl(const std::string& url, const std::string& userAgent,
     return {};
 }
 
-std::string TileTemplateProblem(const std::string& t) {
+Result<> CheckTileTemplate(const std::string& t) {
     const std::string wanted = "give an http or https address with {z}, {x} and {y} in its path";
-    if (t.empty()) return "it is empty; " + wanted;
+    if (t.empty()) return Failure{"it is empty; " + wanted};
     for (char c : t)
-        if (static_cast<unsigned char>(c) <= ' ') return "it contains a blank or control character";
+        if (static_cast<unsigned char>(c) <= ' ')
+            return Failure{"it contains a blank or control character"};
     const size_t sep = t.find("://");
     const std::string scheme = sep == std::string::npos ? "" : Lower(t.substr(0, sep));
     if (scheme != "http" && scheme != "https")
-        return "it is not an http or https address; " + wanted;
+        return Failure{"it is not an http or https address; " + wanted};
     const size_t from = sep + 3, to = t.find_first_of("/?#", from);
     const std::string authority =
         t.substr(from, to == std::string::npos ? std::string::npos : to - from);
     if (authority.find_first_of("{}") != std::string::npos)
-        return "{z}, {x} and {y} belong in the path, never in the host";
+        return Failure{"{z}, {x} and {y} belong in the path, never in the host"};
     if (authority.find_first_of("@\\") != std::string::npos)
-        return "its host part holds a user name or a backslash";
+        return Failure{"its host part holds a user name or a backslash"};
     std::string host = authority, port;
     if (!host.empty() && host[0] == '[') {
         const size_t close = host.find(']');
-        if (close == std::string::npos) return "its host is not a valid address";
+        if (close == std::string::npos) return Failure{"its host is not a valid address"};
         port = host.substr(close + 1);
         host = host.substr(0, close + 1);
-        if (!port.empty() && port[0] != ':') return "its host is not a valid address";
+        if (!port.empty() && port[0] != ':') return Failure{"its host is not a valid address"};
         if (!port.empty()) port.erase(0, 1);
     } else if (const size_t colon = host.find(':'); colon != std::string::npos) {
         port = host.substr(colon + 1);
         host = host.substr(0, colon);
     }
-    if (host.empty()) return "it names no host";
+    if (host.empty()) return Failure{"it names no host"};
     if (authority.find(':') != std::string::npos && host[0] != '[') {
         const bool digits = !port.empty() && port.size() <= 5 &&
                             port.find_first_not_of("0123456789") == std::string::npos;
         if (!digits || std::stol(port) < 1 || std::stol(port) > 65535)
-            return "its port is not a number from 1 to 65535";
+            return Failure{"its port is not a number from 1 to 65535"};
     }
     const std::string path = to == std::string::npos ? "" : t.substr(to);
     std::string missing;
     for (const char* p : {"{z}", "{x}", "{y}"})
         if (path.find(p) == std::string::npos)
             missing += (missing.empty() ? "" : ", ") + std::string(p);
-    if (!missing.empty()) return "its path lacks " + missing + "; " + wanted;
-    return {};
+    if (!missing.empty()) return Failure{"its path lacks " + missing + "; " + wanted};
+    return Result<>::success();
 }
 
 bool IsWholeImage(std::string_view b) {

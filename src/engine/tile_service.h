@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "data/result.h"
+
 namespace dorvath {
 
 struct TileKey {
@@ -38,9 +40,9 @@ std::string TileUrl(const std::string& urlTemplate, const TileKey& k);
 
 constexpr const char* kDefaultTileServer = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
 
-// What is wrong with a tile server template, "" when nothing: http or https, a host, and
-// {z}, {x} and {y} after the host (never in it).
-std::string TileTemplateProblem(const std::string& urlTemplate);
+// Whether a tile server template will do, else what is wrong with it: http or https, a
+// host, and {z}, {x} and {y} after the host (never in it).
+Result<> CheckTileTemplate(const std::string& urlTemplate);
 
 // Whether a body is a whole PNG, JPEG or WebP image: its signature, and an end that
 // shows nothing was cut off.

@@ -32,9 +32,9 @@ std::string CsvText(const std::vector<TrackPoint>& points) {
 }
 
 ExportResult ExportCsv(const ExportRequest& request, TrackDatabase& db) {
-    std::vector<TrackPoint> points;
-    if (ExportResult r = ReadRunPoints(request.track, db, points); !r) return r;
-    return ExportResult::fromReason(WriteFileAtomically(request.path, CsvText(points)));
+    const auto points = ReadRunPoints(request.track, db);
+    DORVATH_TRY(points);
+    return WriteFileAtomically(request.path, CsvText(*points));
 }
 
 }  // namespace dorvath

@@ -36,24 +36,24 @@ Result<std::string> ReadRegularFile(const std::filesystem::path& path, uint64_t 
     using R = Result<std::string>;
     const Result<OpenedFile> f = OpenRegularFile(path);
     if (!f) return R::failure(f.reason);
-    if (f.size > maxBytes && !startOnly) {
-        ::close(f.fd);
+    if (f->size > maxBytes && !startOnly) {
+        ::close(f->fd);
         return R::failure(CFormat("%s is larger than %u MB", path.string(), maxBytes >> 20));
     }
-    std::string bytes(static_cast<size_t>(std::min(f.size, maxBytes)), '\0');
+    std::string bytes(static_cast<size_t>(std::min(f->size, maxBytes)), '\0');
     size_t got = 0;
     while (got < bytes.size()) {
-        const ssize_t n = ::read(f.fd, bytes.data() + got, bytes.size() - got);
+        const ssize_t n = ::read(f->fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             const int err = n < 0 ? errno : 0;
-            ::close(f.fd);
+            ::close(f->fd);
             return R::failure(CFormat("cannot read %s: %s", path.string(),
                                       err ? std::strerror(err) : "it ended early"));
         }
         got += static_cast<size_t>(n);
     }
-    ::close(f.fd);
+    ::close(f->fd);
     return R::success(std::move(bytes));
 }
 

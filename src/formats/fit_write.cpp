@@ -221,11 +221,10 @@ std::string FitBytes(const Track& run, const std::vector<TrackPoint>& points,
 }
 
 ExportResult ExportFit(const ExportRequest& request, TrackDatabase& db, int utcOffsetMinutes) {
-    std::vector<TrackPoint> points;
-    std::vector<Lap> laps;
-    if (ExportResult r = ReadRunPointsAndLaps(request.track, db, points, laps); !r) return r;
-    return ExportResult::fromReason(
-        WriteFileAtomically(request.path, FitBytes(request.track, points, laps, utcOffsetMinutes)));
+    const auto run = ReadRunPointsAndLaps(request.track, db);
+    DORVATH_TRY(run);
+    return WriteFileAtomically(request.path,
+                               FitBytes(request.track, run->points, run->laps, utcOffsetMinutes));
 }
 
 }  // namespace dorvath

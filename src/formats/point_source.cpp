@@ -2,25 +2,22 @@
 
 namespace dorvath {
 
-ExportResult ReadRunPoints(const Track& track, TrackDatabase& db, std::vector<TrackPoint>& out) {
+Result<std::vector<TrackPoint>> ReadRunPoints(const Track& track, TrackDatabase& db) {
     try {
-        out = db.trackPoints(track.objid);
+        return Result<std::vector<TrackPoint>>::success(db.trackPoints(track.objid));
     } catch (const CppSQLite3Exception& e) {
-        out.clear();
-        return ExportResult::failure(std::string("cannot read the run's points: ") + e.what());
+        return Failure{std::string("cannot read the run's points: ") + e.what()};
     }
-    return ExportResult::success();
 }
 
-ExportResult ReadRunPointsAndLaps(const Track& track, TrackDatabase& db,
-                                  std::vector<TrackPoint>& points, std::vector<Lap>& laps) {
-    if (ExportResult r = ReadRunPoints(track, db, points); !r) return r;
+Result<RunPointsAndLaps> ReadRunPointsAndLaps(const Track& track, TrackDatabase& db) {
+    auto points = ReadRunPoints(track, db);
+    DORVATH_TRY(points);
     try {
-        laps = db.trackLaps(track.objid);
+        return Result<RunPointsAndLaps>::success({std::move(*points), db.trackLaps(track.objid)});
     } catch (const CppSQLite3Exception& e) {
-        return ExportResult::failure(std::string("cannot read the run's laps: ") + e.what());
+        return Failure{std::string("cannot read the run's laps: ") + e.what()};
     }
-    return ExportResult::success();
 }
 
 }  // namespace dorvath

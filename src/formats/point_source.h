@@ -1,18 +1,21 @@
 #pragma once
-// The points of a run as every export reads them: "select * from TKPT where tkid=%d;" in
-// row order, which is the order they were recorded in.
+// The points of a run as every export reads them, in the order they were recorded, and
+// its laps for the exports that carry laps.
 #include <vector>
 
+#include "data/result.h"
 #include "data/track.h"
 #include "data/track_database.h"
-#include "formats/export_request.h"
 
 namespace dorvath {
 
+struct RunPointsAndLaps {
+    std::vector<TrackPoint> points;
+    std::vector<Lap> laps;
+};
+
 // A database error becomes a failed result instead of escaping into the caller's page.
-ExportResult ReadRunPoints(const Track& track, TrackDatabase& db, std::vector<TrackPoint>& out);
-// The points and then the laps, for the exports that carry laps.
-ExportResult ReadRunPointsAndLaps(const Track& track, TrackDatabase& db,
-                                  std::vector<TrackPoint>& points, std::vector<Lap>& laps);
+Result<std::vector<TrackPoint>> ReadRunPoints(const Track& track, TrackDatabase& db);
+Result<RunPointsAndLaps> ReadRunPointsAndLaps(const Track& track, TrackDatabase& db);
 
 }  // namespace dorvath

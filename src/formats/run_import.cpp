@@ -21,7 +21,7 @@ void ImportTally::add(const std::string& name, const FileImport& f) {
 FileImport RunImporter::importFile(const std::filesystem::path& path) {
     Result<std::string> bytes = ReadRegularFile(path, kMaxImportBytes);
     if (!bytes) return {0, 0, bytes.reason};
-    return importBytes(path.filename().string(), bytes);
+    return importBytes(path.filename().string(), *bytes);
 }
 
 FileImport RunImporter::importBytes(const std::string& name, const std::string& bytes) {
@@ -41,8 +41,8 @@ FileImport RunImporter::importBytes(const std::string& name, const std::string& 
                     db_.storeTrack(t, p, l);
                     return true;
                 });
-            out.imported = r.imported;
-            out.skipped = r.skipped;
+            out.imported = r->imported;
+            out.skipped = r->skipped;
             if (!r) out.refusal = r.reason;
             return out;
         }
@@ -53,14 +53,14 @@ FileImport RunImporter::importBytes(const std::string& name, const std::string& 
         }
         // All of the file's runs are made first: one that cannot be stored refuses the file.
         std::vector<StoredRun> made;
-        for (size_t i = 0; i < runs.size(); ++i) {
-            Result<StoredRun> run = ToStoredRun(runs[i], offset_);
+        for (size_t i = 0; i < runs->size(); ++i) {
+            Result<StoredRun> run = ToStoredRun((*runs)[i], offset_);
             if (!run) {
                 out.refusal =
-                    runs.size() > 1 ? CFormat("run %u: %s", i + 1, run.reason) : run.reason;
+                    runs->size() > 1 ? CFormat("run %u: %s", i + 1, run.reason) : run.reason;
                 return out;
             }
-            made.push_back(std::move(run));
+            made.push_back(std::move(*run));
         }
         for (StoredRun& r : made) {
             if (db_.findSameRun(r.track.stime, r.firstPointTime, r.track.numofpt) != 0) {

@@ -68,11 +68,10 @@ std::string TcxText(const Track& run, const std::vector<TrackPoint>& points,
 }
 
 ExportResult ExportTcx(const ExportRequest& request, TrackDatabase& db, int utcOffsetMinutes) {
-    std::vector<TrackPoint> points;
-    std::vector<Lap> laps;
-    if (ExportResult r = ReadRunPointsAndLaps(request.track, db, points, laps); !r) return r;
+    const auto run = ReadRunPointsAndLaps(request.track, db);
+    DORVATH_TRY(run);
     TiXmlDocument doc;
-    BuildTcx(request.track, points, laps, utcOffsetMinutes, doc);
+    BuildTcx(request.track, run->points, run->laps, utcOffsetMinutes, doc);
     return SaveXml(doc, request.path);
 }
 

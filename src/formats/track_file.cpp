@@ -309,11 +309,11 @@ ImportResult ImportTrackData(TrackFileSource& source, TrackDatabase& db, const K
         const BlockResult block = ImportTrackRecord(
             source, db, i < laps.size() ? std::move(laps[i]) : std::vector<Lap>{}, keep);
         if (block) {
-            ++(block.end == BlockRead::End::Skipped ? done.skipped : done.imported);
+            ++(block->end == BlockRead::End::Skipped ? done.skipped : done.imported);
             continue;
         }
         refusals.push_back(CFormat("run %u of %u: %s", i + 1, count, block.reason));
-        if (block.end == BlockRead::End::Refused) {
+        if (block->end == BlockRead::End::Refused) {
             ++done.refused;
             continue;
         }
@@ -330,14 +330,14 @@ ImportResult ImportTrackData(TrackFileSource& source, TrackDatabase& db, const K
 ImportResult OpenTrackFile(const std::filesystem::path& path, TrackDatabase& db) {
     const Result<OpenedFile> opened = OpenRegularFile(path);
     if (!opened) return ImportResult::failure(opened.reason);
-    std::unique_ptr<std::FILE, FileCloser> f(::fdopen(opened.fd, "rb"));
+    std::unique_ptr<std::FILE, FileCloser> f(::fdopen(opened->fd, "rb"));
     if (!f) {
         const int err = errno;
-        ::close(opened.fd);
+        ::close(opened->fd);
         return ImportResult::failure(
             CFormat("cannot open %s: %s", path.string(), std::strerror(err)));
     }
-    FileTrackSource source(f.get(), opened.size);
+    FileTrackSource source(f.get(), opened->size);
     return ImportTrackData(source, db);
 }
 

@@ -31,7 +31,7 @@ std::string PrintXml(const TiXmlDocument& doc) { return Printed(doc)->Str(); }
 
 ExportResult SaveXml(const TiXmlDocument& doc, const std::filesystem::path& path) {
     std::unique_ptr<TiXmlPrinter> printer = Printed(doc);
-    return ExportResult::fromReason(WriteFileAtomically(path, printer->Str()));
+    return WriteFileAtomically(path, printer->Str());
 }
 
 std::string XmlText(const std::vector<TrackPoint>& points, const XmlBuilder& build) {
@@ -41,10 +41,10 @@ std::string XmlText(const std::vector<TrackPoint>& points, const XmlBuilder& bui
 }
 
 ExportResult ExportXml(const ExportRequest& request, TrackDatabase& db, const XmlBuilder& build) {
-    std::vector<TrackPoint> points;
-    if (ExportResult r = ReadRunPoints(request.track, db, points); !r) return r;
+    const auto points = ReadRunPoints(request.track, db);
+    DORVATH_TRY(points);
     TiXmlDocument doc;
-    build(points, doc);
+    build(*points, doc);
     return SaveXml(doc, request.path);
 }
 

@@ -170,7 +170,8 @@ Result<> ScanXml(const std::string& bytes, XmlHandler& handler) {
                       static_cast<unsigned>(XML_GetCurrentLineNumber(parser)),
                       XML_ErrorString(XML_GetErrorCode(parser)));
     XML_ParserFree(parser);
-    return Result<>::fromReason(why);
+    if (!why.empty()) return Failure{why};
+    return Result<>::success();
 }
 
 FileRuns ReadXmlRuns(const std::string& bytes, XmlRunsHandler& reader, std::string_view rootName,

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "data/track_database.h"
 #include "ui/message_dialog.h"
 #include "ui/texts.h"
 
@@ -42,6 +43,12 @@ void EndFailedOperation(HtmlEngine& engine, EventLoop& loop, FailedOperation wha
         default:
             ShowMessageDialog(engine, loop, kMessagePageExit, Heading(what), reason);
     }
+}
+
+bool RunDatabaseStep(HtmlEngine& engine, EventLoop& loop, const std::function<void()>& step) {
+    const Result<> done = TryDatabase(step);
+    if (!done) EndFailedOperation(engine, loop, FailedOperation::Database, done.reason);
+    return done.ok;
 }
 
 }  // namespace dorvath

@@ -2,6 +2,7 @@
 // How a page ends an operation that failed. The one place that decides what the user is
 // told: most failures are shown in the one-button message dialog; the few the pages end
 // silently are listed here and said on stderr instead.
+#include <functional>
 #include <string>
 
 #include "engine/event_loop.h"
@@ -25,5 +26,9 @@ enum class FailedOperation {
 // UI thread. Returns once the user has dismissed the message (at once when silent).
 void EndFailedOperation(HtmlEngine& engine, EventLoop& loop, FailedOperation what,
                         const std::string& reason);
+
+// A page's step that reads or writes the database. When the database refuses it, its
+// text is shown and the answer is false; the page ends the operation there.
+bool RunDatabaseStep(HtmlEngine& engine, EventLoop& loop, const std::function<void()>& step);
 
 }  // namespace dorvath

@@ -105,35 +105,26 @@ void CListPageWnd::setTrackCount() {
 }
 
 void CListPageWnd::reloadMarks() {
-    const auto failure = tryDatabase([&] { calendar_.loadMarks(db_); });
-    if (failure) calendar_.setMarks({});  // a database that cannot be read: no marks
+    const Result<> read = TryDatabase([&] { calendar_.loadMarks(db_); });
+    if (!read) calendar_.setMarks({});  // a database that cannot be read: no marks
     calendar_.rebuild();
-    if (failure) databaseFailed(*failure);
-}
-
-std::optional<CppSQLite3Exception> CListPageWnd::tryDatabase(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const CppSQLite3Exception& e) {
-        return e;
-    }
-    return std::nullopt;
+    if (!read) databaseFailed(read.reason);
 }
 
 void CListPageWnd::loadPoints(const std::function<void()>& read, bool laps) {
     CLoadingDlg loading(engine_, loadingOptions);
     loading.start(kLoadingCover);
     // What could be read stays; what cannot be read shows empty lists.
-    const auto failure = tryDatabase(read);
+    const Result<> done = TryDatabase(read);
     points_.refresh();
     if (laps) laps_.fill();
     if (state_.trackPoints.size() > 1) showOpenedPoints();
     loading.end();
-    if (failure) databaseFailed(*failure);
+    if (!done) databaseFailed(done.reason);
 }
 
-void CListPageWnd::databaseFailed(const CppSQLite3Exception& e) {
-    EndFailedOperation(engine_, loop(), FailedOperation::Database, DatabaseErrorText(e));
+void CListPageWnd::databaseFailed(const std::string& reason) {
+    EndFailedOperation(engine_, loop(), FailedOperation::Database, reason);
 }
 
 void CListPageWnd::clearViews(bool keepLaps) {
@@ -157,22 +148,22 @@ void CListPageWnd::showOpenedPoints() {
 }
 
 void CListPageWnd::putMapLine() {
-    const std::string why = WriteMapLine(mapLinePath, state_.mapPoints);
-    if (why.empty()) return map_.putTKLine(mapLineUrl);
+    const Result<> written = WriteMapLine(mapLinePath, state_.mapPoints);
+    if (written) return map_.putTKLine(mapLineUrl);
     // log.xml still holds the run before: no line rather than the wrong one.
     map_.clrTKLine();
-    EndFailedOperation(engine_, loop(), FailedOperation::MapLine, why);
+    EndFailedOperation(engine_, loop(), FailedOperation::MapLine, written.reason);
 }
 
 void CListPageWnd::reloadDay() {
     routes_.hide();  // a day opened: the map of its runs again
     state_.dayTracks.clear();
     clearViews(false);
-    const auto failure =
-        tryDatabase([&] { state_.dayTracks = db_.tracksOfDay(calendar_.selectedDay()); });
+    const Result<> read =
+        TryDatabase([&] { state_.dayTracks = db_.tracksOfDay(calendar_.selectedDay()); });
     tracks_.fill();
     setTrackCount();
-    if (failure) databaseFailed(*failure);
+    if (!read) databaseFailed(read.reason);
 }
 
 void CListPageWnd::openRun() {
@@ -214,25 +205,26 @@ void CListPageWnd::toggleRoutes(CMapRoutes::Span span) {
         span == CMapRoutes::Span::All ? 1e9 : OleDateFromFields(calendar_.year() + 1, 1, 1);
     std::vector<RouteRow> rows;
     // Older runs get their lines first, under the loading dialog with its count.
-    const auto failure = tryDatabase([&] {
-        if (!db_.runsWithoutRoutes().empty()) {
-            CLoadingDlg loading(engine_, loadingOptions);
-            loading.start(kLoadingCover);
-            db_.fillMissingRoutes([&](int done, int total) { loading.setProgress(done, total); });
-            loading.end();
-        }
-        rows = db_.routesBetween(from, to);
-    });
-    if (failure) return databaseFailed(*failure);
+    if (!RunDatabaseStep(engine_, loop(), [&] {
+            if (!db_.runsWithoutRoutes().empty()) {
+                CLoadingDlg loading(engine_, loadingOptions);
+                loading.start(kLoadingCover);
+                db_.fillMissingRoutes(
+                    [&](int done, int total) { loading.setProgress(done, total); });
+                loading.end();
+            }
+            rows = db_.routesBetween(from, to);
+        }))
+        return;
     routes_.show(span, rows);  // a file that cannot be written shows no routes, as log.xml
 }
 
 void CListPageWnd::openRouteRun(int objid) {
     Track run;
-    const auto failure = tryDatabase([&] {
-        if (!db_.findTrack(objid, run)) run.objid = 0;
-    });
-    if (failure) return databaseFailed(*failure);
+    if (!RunDatabaseStep(engine_, loop(), [&] {
+            if (!db_.findTrack(objid, run)) run.objid = 0;
+        }))
+        return;
     if (run.objid == 0) return;  // deleted since the lines were drawn
     showDay(RunDay(run.stime));
     openStoredRun(objid);
@@ -262,7 +254,7 @@ void CListPageWnd::deleteRuns() {
     int openId = open ? open->objid : 0;
     const bool hadOpen = open != nullptr;
     const std::set<int> selected = tracks_.state().selected;
-    std::optional<CppSQLite3Exception> failure;
+    std::optional<std::string> failure;
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
         const int row = *it;
         if (row < 0 || row >= tracks_.count()) continue;
@@ -272,8 +264,8 @@ void CListPageWnd::deleteRuns() {
             openId = 0;
             clearViews(false);
         }
-        if (auto refused = tryDatabase([&] { db_.deleteTrack(objid); })) {
-            if (!failure) failure = refused;
+        if (const Result<> deleted = TryDatabase([&] { db_.deleteTrack(objid); }); !deleted) {
+            if (!failure) failure = deleted.reason;
             continue;  // still stored: its row stays
         }
         engine_.widgets().deleteListRow(kFrame, tracks_.ctl(), row);
@@ -377,7 +369,7 @@ void CListPageWnd::openTrackFile() {
 
 bool CListPageWnd::isTrackFile(const std::filesystem::path& path) {
     const Result<std::string> head = ReadRegularFile(path, 4096, true);
-    return RecogniseFormat(head ? std::string_view(head) : std::string_view(),
+    return RecogniseFormat(head ? std::string_view(*head) : std::string_view(),
                            path.filename().string()) == &TrackFileFormat();
 }
 
@@ -385,7 +377,7 @@ void CListPageWnd::openTrackFile(const std::filesystem::path& path) {
     // Each run is stored whole or not at all; those stored before a bad one stay.
     const ImportResult r = OpenTrackFile(path, db_);
     // A file that cannot be read changes nothing: the day and the open run stay.
-    if (r.opened) {
+    if (r->opened) {
         loop().post(handle(), WM_RELOAD_DAY);
         reloadMarks();
     }

@@ -107,10 +107,8 @@ class CListPageWnd : public MessageTarget, public PageHandler {
                                                 std::vector<FileFilter> filters,
                                                 const std::string& ext);
     std::optional<std::filesystem::path> choose(FileDialogMode mode, const FileFormat& format);
-    void databaseFailed(const CppSQLite3Exception& e);  // ends the operation with its text
-    // Runs a database read or write; its error, if any, for the caller to end the operation
-    // with once the views show what could be done.
-    static std::optional<CppSQLite3Exception> tryDatabase(const std::function<void()>& work);
+    // Ends an operation whose database step failed, once the views show what could be done.
+    void databaseFailed(const std::string& reason);
     // Reads the points (and with the laps flag the laps) under the loading dialog and shows them.
     void loadPoints(const std::function<void()>& read, bool laps);
     // Empties the point list (and the laps unless kept) and the views fed from them.

@@ -155,13 +155,8 @@ void CMainWnd::download() {
         sink_.watchNotOpened(watches_.notOpened());
         return;
     }
-    try {
-        // The worker's first run would make them, under the list page's reads meanwhile.
-        db_.createSideTables();
-    } catch (const CppSQLite3Exception& e) {
-        EndFailedOperation(engine_, loop(), FailedOperation::Database, DatabaseErrorText(e));
-        return;
-    }
+    // The worker's first run would make them, under the list page's reads meanwhile.
+    if (!RunDatabaseStep(engine_, loop(), [this] { db_.createSideTables(); })) return;
     job_ = std::make_shared<DownloadJob>(watchPath_);
     {
         DownloadDialog dlg(
@@ -190,9 +185,9 @@ void CMainWnd::DownloadWorker(WindowHandle page) {
         job->stop.get_token(),
         [&](const DownloadMeter& meter) { PostDownloadMeter(loop(), page, meter); });
     if (!out) job->failure = "download: " + out.reason;  // told once the dialog is down
-    for (const std::string& why : out.stats.refused)
+    for (const std::string& why : out->stats.refused)
         job->failure += (job->failure.empty() ? "download: not stored: " : "\nnot stored: ") + why;
-    PostDownloadEnd(loop(), page, out.result);
+    PostDownloadEnd(loop(), page, out->result);
     job->finish();  // the last use of this window's members
 }
 

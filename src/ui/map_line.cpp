@@ -43,8 +43,7 @@ std::string MapLineXml(const std::vector<TrackPoint>& mapPoints) {
     return PrintXml(doc);
 }
 
-std::string WriteMapLine(const std::filesystem::path& path,
-                         const std::vector<TrackPoint>& mapPoints) {
+Result<> WriteMapLine(const std::filesystem::path& path, const std::vector<TrackPoint>& mapPoints) {
     return WriteFileAtomically(path, MapLineXml(mapPoints));
 }
 

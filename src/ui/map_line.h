@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/result.h"
 #include "data/track.h"
 
 namespace dorvath {
@@ -20,8 +21,7 @@ size_t MapLineStride(size_t mapPoints);
 // stride, printed as the other XML files.
 std::string MapLineXml(const std::vector<TrackPoint>& mapPoints);
 
-// Writes log.xml whole or not at all; "" or why not.
-[[nodiscard]] std::string WriteMapLine(const std::filesystem::path& path,
-                                       const std::vector<TrackPoint>& mapPoints);
+// Writes log.xml whole or not at all.
+Result<> WriteMapLine(const std::filesystem::path& path, const std::vector<TrackPoint>& mapPoints);
 
 }  // namespace dorvath

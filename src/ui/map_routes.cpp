@@ -42,7 +42,7 @@ std::string RoutesWire(const std::vector<RouteRow>& routes) {
 }
 
 bool CMapRoutes::show(Span span, const std::vector<RouteRow>& routes) {
-    if (!WriteFileAtomically(file_, RoutesWire(routes)).empty()) {
+    if (!WriteFileAtomically(file_, RoutesWire(routes))) {
         hide();
         return false;
     }

@@ -37,12 +37,11 @@ void CRecordsPageWnd::create() {
 
 void CRecordsPageWnd::refresh() {
     std::vector<Track> runs;
-    try {
-        runs = db_.allTracks();
-        bests_ = db_.overallBests();
-    } catch (const CppSQLite3Exception& e) {
-        return EndFailedOperation(engine_, loop(), FailedOperation::Database, DatabaseErrorText(e));
-    }
+    if (!RunDatabaseStep(engine_, loop(), [&] {
+            runs = db_.allTracks();
+            bests_ = db_.overallBests();
+        }))
+        return;
     const DateTimeFields now = today();
     const double day = OleDateFromFields(now.year, now.month, now.day);
     const double week = WeekStart(day), month = OleDateFromFields(now.year, now.month, 1),
@@ -177,21 +176,20 @@ void CRecordsPageWnd::weekTooltip(int week, int x, int y) {
 
 void CRecordsPageWnd::fillMissingBests() {
     std::vector<Track> missing;
-    try {
-        missing = db_.runsWithoutBests();
-        if (missing.empty()) return;
-        CLoadingDlg loading(engine_, loadingOptions);
-        loading.start(kLoadingCover);
-        db_.fillMissingBests([&loading](int done, int total) {
-            loading.setProgress(done, total);
-            std::fprintf(stderr, "dorvath: best efforts of the stored runs: %d/%d\n", done, total);
-            std::fflush(stderr);
-        });
-        loading.end();
-    } catch (const CppSQLite3Exception& e) {
-        return EndFailedOperation(engine_, loop(), FailedOperation::Database, DatabaseErrorText(e));
-    }
-    refresh();
+    if (!RunDatabaseStep(engine_, loop(), [&] {
+            missing = db_.runsWithoutBests();
+            if (missing.empty()) return;
+            CLoadingDlg loading(engine_, loadingOptions);
+            loading.start(kLoadingCover);
+            db_.fillMissingBests(
+                [&loading, say = TrackDatabase::ProgressLine("best efforts")](int done, int total) {
+                    loading.setProgress(done, total);
+                    say(done, total);
+                });
+            loading.end();
+        }))
+        return;
+    if (!missing.empty()) refresh();
 }
 
 bool CRecordsPageWnd::onButtonClick(const ClickEvent& e) {

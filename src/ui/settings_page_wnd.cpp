@@ -92,15 +92,15 @@ void CSettingsPageWnd::saveSettings() {
     // An invalid alarm leaves the block as it was; that block is still stored and sent.
     readBackPage();
     const SaveSettingsResult r = SaveSettings(watches_, state_, sink_);
-    if (!r.fileWritten)
-        EndFailedOperation(engine_, loop(), FailedOperation::SettingsFile, r.fileProblem);
+    if (!r->fileWritten)
+        EndFailedOperation(engine_, loop(), FailedOperation::SettingsFile, r->fileProblem);
     if (!r) EndFailedOperation(engine_, loop(), FailedOperation::Watch, r.reason);
 }
 
 void CSettingsPageWnd::showFirmwareVersion() {
     const Result<FirmwareVersion> r = ReadFirmwareVersion(watches_, sink_);
     if (!r) return EndFailedOperation(engine_, loop(), FailedOperation::Watch, r.reason);
-    engine_.setText(kFrame, Id("fwtxt"), r.label);
+    engine_.setText(kFrame, Id("fwtxt"), r->label);
 }
 
 void CSettingsPageWnd::chooseFirmwareFile() {
@@ -119,8 +119,8 @@ void CSettingsPageWnd::updateFirmware() {
     const FirmwareOutcome r = UpdateFirmware(watches_, path, image_, sink_, loading);
     if (!r)
         EndFailedOperation(engine_, loop(),
-                           r.end == FirmwareEnd::Unreadable ? FailedOperation::FirmwareFile
-                                                            : FailedOperation::Watch,
+                           r->end == FirmwareEnd::Unreadable ? FailedOperation::FirmwareFile
+                                                             : FailedOperation::Watch,
                            r.reason);
 }
 

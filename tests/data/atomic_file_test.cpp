@@ -31,13 +31,13 @@ TEST_F(AtomicFileTest, SymlinksAreWrittenThroughAndStayLinks) {
     std::ofstream(dir / "real" / "run.gpx") << "old";
     fs::create_symlink("real/run.gpx", dir / "relative.gpx");
     fs::create_symlink(dir / "relative.gpx", dir / "chain.gpx");  // a link to a link
-    EXPECT_EQ(WriteFileAtomically(dir / "chain.gpx", "new"), "");
+    EXPECT_EQ(WriteFileAtomically(dir / "chain.gpx", "new").reason, "");
     EXPECT_EQ(test::ReadBytes(dir / "real" / "run.gpx"), "new");
     EXPECT_TRUE(fs::is_symlink(dir / "relative.gpx"));
     EXPECT_TRUE(fs::is_symlink(dir / "chain.gpx"));
     // A dangling link makes its target.
     fs::create_symlink("real/new.kml", dir / "dangling.kml");
-    EXPECT_EQ(WriteFileAtomically(dir / "dangling.kml", "kml"), "");
+    EXPECT_EQ(WriteFileAtomically(dir / "dangling.kml", "kml").reason, "");
     EXPECT_EQ(test::ReadBytes(dir / "real" / "new.kml"), "kml");
     EXPECT_TRUE(fs::is_symlink(dir / "dangling.kml"));
 }
@@ -48,7 +48,7 @@ TEST_F(AtomicFileTest, WhatIsNotAPlainFileIsRefusedAndLeftAlone) {
     fs::create_symlink("/dev/null", dir / "to-device");
     for (const char* name : {"pipe", "folder", "to-device"}) {
         SCOPED_TRACE(name);
-        std::string why = WriteFileAtomically(dir / name, "bytes");
+        std::string why = WriteFileAtomically(dir / name, "bytes").reason;
         EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
     }
     EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
@@ -61,12 +61,12 @@ TEST_F(AtomicFileTest, WhatIsNotAPlainFileIsRefusedAndLeftAlone) {
 TEST_F(AtomicFileTest, AReplacedFileKeepsItsModeANewOneFollowsTheUmask) {
     std::ofstream(dir / "private.csv") << "old";
     ASSERT_EQ(chmod((dir / "private.csv").c_str(), 0600), 0);
-    EXPECT_EQ(WriteFileAtomically(dir / "private.csv", "new"), "");
+    EXPECT_EQ(WriteFileAtomically(dir / "private.csv", "new").reason, "");
     EXPECT_EQ(test::ReadBytes(dir / "private.csv"), "new");
     EXPECT_EQ(ModeOf(dir / "private.csv"), 0600u);
 
     const mode_t old = umask(027);
-    EXPECT_EQ(WriteFileAtomically(dir / "fresh.csv", "x"), "");
+    EXPECT_EQ(WriteFileAtomically(dir / "fresh.csv", "x").reason, "");
     umask(old);
     EXPECT_EQ(ModeOf(dir / "fresh.csv"), 0640u);
 }
@@ -90,7 +90,7 @@ TEST_F(AtomicFileTest, NothingHalfWrittenOutlivesAKillAndLongNamesWork) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
 
     const std::string longest = std::string(251, 'n') + ".gpx";
-    EXPECT_EQ(WriteFileAtomically(dir / longest, "gpx"), "");
+    EXPECT_EQ(WriteFileAtomically(dir / longest, "gpx").reason, "");
     EXPECT_EQ(test::ReadBytes(dir / longest), "gpx");
 
     // Left by killed writers: ours (a pid that has ended) go, a living writer's stays.
@@ -101,7 +101,7 @@ TEST_F(AtomicFileTest, NothingHalfWrittenOutlivesAKillAndLongNamesWork) {
     for (const std::string& name : {".dorvath-" + dead + "-3.tmp", "runs.trk." + dead + "-0.tmp",
                                     ".dorvath-" + alive + "-9.tmp", "notes.txt." + dead + "-1.tmp"})
         std::ofstream(dir / name) << "left";
-    EXPECT_EQ(WriteFileAtomically(dir / "runs.trk", "new"), "");
+    EXPECT_EQ(WriteFileAtomically(dir / "runs.trk", "new").reason, "");
     EXPECT_EQ(test::ReadBytes(dir / "runs.trk"), "new");
     EXPECT_FALSE(fs::exists(dir / (".dorvath-" + dead + "-3.tmp")));
     EXPECT_FALSE(fs::exists(dir / ("runs.trk." + dead + "-0.tmp")));

@@ -76,14 +76,14 @@ class SettingsFileTest : public ::testing::Test {
 };
 
 TEST_F(SettingsFileTest, MissingFileKeepsDefaultsAndCreatesNothing) {
-    EXPECT_FALSE(state.loadSettingsFile());
+    EXPECT_FALSE(state.loadSettingsFile().ok);
     EXPECT_EQ(state.settings, DeviceSettings());
     EXPECT_FALSE(std::filesystem::exists(dir / "setting.dat"));
 }
 
 TEST_F(SettingsFileTest, ShortFileOverwritesOnlyItsLeadingBytes) {
     WriteFile(dir / "setting.dat", {1, 0, 7, 30, 1});
-    EXPECT_TRUE(state.loadSettingsFile());
+    EXPECT_TRUE(state.loadSettingsFile().ok);
     EXPECT_EQ(*state.settings.get("alarm0"), 1);
     EXPECT_EQ(*state.settings.get("hour0"), 7);
     EXPECT_EQ(*state.settings.get("min0"), 30);
@@ -98,7 +98,7 @@ TEST_F(SettingsFileTest, LongFileIsReadTo132Bytes) {
     std::vector<uint8_t> bytes(block.bytes().begin(), block.bytes().end());
     bytes.resize(200, 0x11);
     WriteFile(dir / "setting.dat", bytes);
-    EXPECT_TRUE(state.loadSettingsFile());
+    EXPECT_TRUE(state.loadSettingsFile().ok);
     EXPECT_EQ(state.settings.bytes()[128], 1);
     EXPECT_EQ(state.settings.unitSystem(), 1);
 }
@@ -114,7 +114,7 @@ TEST_F(SettingsFileTest, FieldsOutOfRangeReadAsTheirDefaultsAndTheFileStaysAsItI
     std::vector<uint8_t> bytes(block.bytes().begin(), block.bytes().end());
     WriteFile(dir / "setting.dat", bytes);
     std::vector<std::string> repaired;
-    EXPECT_TRUE(state.loadSettingsFile(&repaired));
+    EXPECT_TRUE(state.loadSettingsFile(&repaired).ok);
     EXPECT_EQ(*state.settings.get("weight"), 60);
     EXPECT_EQ(*state.settings.get("hour1"), 12);
     EXPECT_EQ(*state.settings.get("min1"), 0);
@@ -139,7 +139,7 @@ TEST_F(SettingsFileTest, SaveWrites132BytesAndReloadKeepsLocalFields) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
     AppState next(dir.path());
-    ASSERT_TRUE(next.loadSettingsFile());
+    ASSERT_TRUE(next.loadSettingsFile().ok);
     EXPECT_EQ(next.settings, state.settings);
     EXPECT_EQ(*next.settings.get("reserved"), 99);
     EXPECT_EQ(next.settings.unitSystem(), 1);

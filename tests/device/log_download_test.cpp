@@ -371,10 +371,10 @@ TEST_F(DownloadTest, FailureInSecondLogKeepsTheFirstAndNothingOfTheSecond) {
     DownloadOutcome out = RunDownload(watches, "sim:fail", db, [&](const LogProgress& p) {
         seen.push_back(CFormat("履歴%u %u-%u", p.log, p.records, p.read));
     });
-    EXPECT_TRUE(out.opened);
-    EXPECT_EQ(out.result, kDownloadFailed);
+    EXPECT_TRUE(out->opened);
+    EXPECT_EQ(out->result, kDownloadFailed);
     EXPECT_EQ(out.reason, "the watch stopped answering");  // no database error
-    EXPECT_EQ(out.stats.stored, 1);
+    EXPECT_EQ(out->stats.stored, 1);
     EXPECT_EQ(watch.use_count(), before);  // the link let go of the watch
     EXPECT_EQ(count("TK"), 1);
     EXPECT_EQ(count("TKPT"), 100);
@@ -406,9 +406,9 @@ TEST_F(DownloadTest, StopInSecondLogKeepsTheFirstAndTheNextDownloadStoresTheRest
             seen.push_back(CFormat("履歴%u %u-%u", p.log, p.records, p.read));
         },
         stop.get_token());
-    EXPECT_EQ(out.result, kDownloadCancelled);
+    EXPECT_EQ(out->result, kDownloadCancelled);
     EXPECT_TRUE(out.reason.empty());
-    EXPECT_EQ(out.stats.stored, 1);
+    EXPECT_EQ(out->stats.stored, 1);
     EXPECT_EQ(watch.use_count(), before);  // its link let go of the watch
     EXPECT_EQ(seen.back(), "履歴2 300-64");
     EXPECT_EQ(watch->acknowledgements(), 1);  // the first log's only one
@@ -421,9 +421,9 @@ TEST_F(DownloadTest, StopInSecondLogKeepsTheFirstAndTheNextDownloadStoresTheRest
     EXPECT_NEAR(t.stime, OleDateFromSeconds(1000000 + 32400), 1e-6);
 
     out = RunDownload(watches, "sim:cancel", db, nullptr, std::stop_source().get_token());
-    EXPECT_EQ(out.result, kDownloadComplete);
-    EXPECT_EQ(out.stats.stored, 2);
-    EXPECT_EQ(out.stats.skipped, 1);
+    EXPECT_EQ(out->result, kDownloadComplete);
+    EXPECT_EQ(out->stats.stored, 2);
+    EXPECT_EQ(out->stats.skipped, 1);
     EXPECT_EQ(count("TK"), 3);
     EXPECT_EQ(count("TKPT"), 470);
     for (const Track& r : db.allTracks())
@@ -522,9 +522,9 @@ TEST_F(DownloadTest, DatabaseErrorLeavesNoHalfRunAndTheLinkClosed) {
     watches.add("db", watch);
     long before = watch.use_count();
     DownloadOutcome out = RunDownload(watches, "sim:db", db, nullptr);
-    EXPECT_EQ(out.result, kDownloadFailed);
+    EXPECT_EQ(out->result, kDownloadFailed);
     EXPECT_FALSE(out.reason.empty());
-    EXPECT_EQ(out.stats.stored, 1);
+    EXPECT_EQ(out->stats.stored, 1);
     EXPECT_EQ(watch.use_count(), before);  // the link let go of the watch
     EXPECT_EQ(count("TK"), 1);
     EXPECT_EQ(count("TKPT"), 5);
@@ -535,8 +535,8 @@ TEST_F(DownloadTest, DatabaseErrorLeavesNoHalfRunAndTheLinkClosed) {
 
 TEST_F(DownloadTest, UnknownPathDoesNotOpen) {
     DownloadOutcome out = RunDownload(watches, "sim:nobody", db, nullptr);
-    EXPECT_FALSE(out.opened);
-    EXPECT_EQ(out.result, kDownloadFailed);
+    EXPECT_FALSE(out->opened);
+    EXPECT_EQ(out->result, kDownloadFailed);
 }
 
 }  // namespace

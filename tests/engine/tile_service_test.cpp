@@ -295,12 +295,12 @@ TEST(TileTemplate, AnHttpAddressWithTheThreeNumbersAfterItsHost) {
     for (const char* good :
          {"https://tile.openstreetmap.org/{z}/{x}/{y}.png",
           "http://127.0.0.1:8080/t/{z}/{x}/{y}.png?k=1", "HTTP://[::1]:80/{z}/{y}/{x}"})
-        EXPECT_EQ(TileTemplateProblem(good), "") << good;
+        EXPECT_TRUE(CheckTileTemplate(good).ok) << good;
     for (const char* bad :
          {"", "file:///etc/passwd", "gopher://h/{z}/{x}/{y}", "http://x/{z}", "http:///{z}/{x}/{y}",
           "http://{z}.evil/{x}/{y}", "http://a:99999/{z}/{x}/{y}", "http://u@h/{z}/{x}/{y}",
           "http://h/{z}/{x}/ {y}"})
-        EXPECT_NE(TileTemplateProblem(bad), "") << bad;
+        EXPECT_FALSE(CheckTileTemplate(bad).ok) << bad;
 }
 
 }  // namespace

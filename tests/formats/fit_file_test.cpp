@@ -30,9 +30,9 @@ TEST(FitFile, RoundTrip) {
     const std::string file = FitBytes(run, points, laps, offset);
     const FileRuns runs = ReadFit(file);
     ASSERT_TRUE(runs.ok) << runs.reason;
-    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs->size(), 1u);
     // Points come back in RoundTrip/fit of run_import_test; here what only FIT carries.
-    const FileRun& r = runs[0];
+    const FileRun& r = (*runs)[0];
     ASSERT_EQ(r.points.size(), points.size());
     EXPECT_EQ(r.points[7].utc, UtcOf(points[7].time, offset));
     EXPECT_NEAR(*r.points[7].metresPerSecond, points[7].speed / 3.6, 0.0005);
@@ -51,11 +51,11 @@ TEST(FitFile, RoundTrip) {
     EXPECT_EQ(*r.kcal, run.kcal);
 
     // Two files chained are two runs; a run without points still makes a file.
-    EXPECT_EQ(ReadFit(file + file).size(), 2u);
+    EXPECT_EQ(ReadFit(file + file)->size(), 2u);
     const FileRuns empty = ReadFit(FitBytes(run, {}, {}, offset));
     ASSERT_TRUE(empty.ok) << empty.reason;
-    EXPECT_TRUE(empty[0].points.empty());
-    EXPECT_EQ(empty[0].laps.size(), 1u);
+    EXPECT_TRUE((*empty)[0].points.empty());
+    EXPECT_EQ((*empty)[0].laps.size(), 1u);
 }
 
 // A tiny encoder for hand-built files: bytes in either order, then header and CRCs.
@@ -132,8 +132,8 @@ TEST(FitFile, ReadsWhatOthersWrite) {
 
     const FileRuns runs = ReadFit(Framed(b.s));
     ASSERT_TRUE(runs.ok) << runs.reason;
-    ASSERT_EQ(runs.size(), 1u);
-    const FileRun& r = runs[0];
+    ASSERT_EQ(runs->size(), 1u);
+    const FileRun& r = (*runs)[0];
     ASSERT_EQ(r.points.size(), 4u);
     EXPECT_EQ(r.points[0].utc, t + kFitEpochUnix);
     EXPECT_DOUBLE_EQ(r.points[0].lat, lat * fit::kDegreesPerSemicircle);

@@ -121,7 +121,7 @@ TEST_F(TrackFile, TwoRunsOfThreeAndZeroPointsGive356Bytes) {
     Track b = store({}, SampleTrack({}));
     SaveResult r = SaveTrackFile(dir / "two.trk", {a, b}, db);
     ASSERT_TRUE(r.ok) << r.reason;
-    EXPECT_EQ(r.runs, 2);
+    EXPECT_EQ(r->runs, 2);
     std::string bytes = ReadBytes(dir / "two.trk");
     ASSERT_EQ(bytes.size(), 356u);
     EXPECT_EQ(U32At(bytes, 0), 2u);
@@ -141,7 +141,7 @@ TEST_F(TrackFile, NoRunsGiveTheFourByteCountZero) {
     other.createTables();
     ImportResult r = OpenTrackFile(dir / "none.trk", other);
     EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.imported, 0);
+    EXPECT_EQ(r->imported, 0);
 }
 
 TEST_F(TrackFile, RunsAreWrittenInTheOrderGiven) {
@@ -230,9 +230,9 @@ TEST_P(CarriedRuns, ComeBackWithEveryStoredColumn) {
     other.createTables();
     ImportResult r = OpenTrackFile(dir / "run.trk", other);
     ASSERT_TRUE(r.ok) << r.reason;
-    EXPECT_EQ(r.imported, 2);
+    EXPECT_EQ(r->imported, 2);
     if (GetParam().cut > 0) {
-        EXPECT_NE(r.note.find("without laps"), std::string::npos) << r.note;
+        EXPECT_NE(r->note.find("without laps"), std::string::npos) << r->note;
         db.execute("delete from LAP;");
     }
     EXPECT_EQ(Columns(other), Columns(db));
@@ -241,8 +241,8 @@ TEST_P(CarriedRuns, ComeBackWithEveryStoredColumn) {
 TEST_F(TrackFile, OpeningTwiceStoresTwice) {
     Track a = store(SamplePoints(), SampleTrack(SamplePoints()));
     ASSERT_TRUE(SaveTrackFile(dir / "a.trk", {a}, db).ok);
-    EXPECT_EQ(OpenTrackFile(dir / "a.trk", db).imported, 1);
-    EXPECT_EQ(OpenTrackFile(dir / "a.trk", db).imported, 1);
+    EXPECT_EQ(OpenTrackFile(dir / "a.trk", db)->imported, 1);
+    EXPECT_EQ(OpenTrackFile(dir / "a.trk", db)->imported, 1);
     EXPECT_EQ(count("TK"), 3);
     EXPECT_EQ(count("TKPT"), 9);
 }
@@ -258,7 +258,7 @@ TEST_F(TrackFile, RecordCountIsThePointsActuallyWritten) {
     EXPECT_EQ(U32At(bytes, 4 + 24), 3u);
     ImportResult r = OpenTrackFile(dir / "a.trk", db);
     EXPECT_TRUE(r.ok) << r.reason;
-    EXPECT_EQ(r.imported, 2);
+    EXPECT_EQ(r->imported, 2);
 }
 
 TEST_F(TrackFile, SaveToMissingFolderFailsAndWritesNothing) {
@@ -342,8 +342,8 @@ TEST_F(TrackFile, BadFilesStopAtTheBadBlockWithItsReason) {
         WriteBytes(dir / "bad.trk", bad.bytes);
         ImportResult r = OpenTrackFile(dir / "bad.trk", db);
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.imported, bad.imported);
-        EXPECT_EQ(r.refused, bad.refused);
+        EXPECT_EQ(r->imported, bad.imported);
+        EXPECT_EQ(r->refused, bad.refused);
         EXPECT_NE(r.reason.find(bad.reason), std::string::npos) << r.reason;
         // Only the complete runs before the bad block, each with all three points.
         EXPECT_EQ(count("TK"), tk + bad.imported);
@@ -356,8 +356,8 @@ TEST_F(TrackFile, TruncatedInsidePointRecordOfLastRun) {
     std::string block = SampleBlock();
     WriteBytes(dir / "cut.trk", Le32(2) + block + block.substr(0, block.size() - 1));
     ImportResult r = OpenTrackFile(dir / "cut.trk", db);
-    EXPECT_EQ(r.refused, 1u);
-    EXPECT_EQ(r.imported, 1);
+    EXPECT_EQ(r->refused, 1u);
+    EXPECT_EQ(r->imported, 1);
     EXPECT_NE(r.reason.find("run 2 of 2"), std::string::npos) << r.reason;
     EXPECT_EQ(count("TKPT"), 3);
 }
@@ -382,7 +382,7 @@ TEST_F(TrackFile, ShortReadInsidePointsStoresNothingOfTheRun) {
     std::string block = SampleBlock();
     LyingSource source(Le32(1) + block.substr(0, 56 + 80 + 10));
     ImportResult r = ImportTrackData(source, db);
-    EXPECT_EQ(r.imported, 0);
+    EXPECT_EQ(r->imported, 0);
     EXPECT_NE(r.reason.find("ends inside point 2 of 3"), std::string::npos) << r.reason;
     EXPECT_EQ(count("TK"), 0);
     EXPECT_EQ(count("TKPT"), 0);
@@ -392,13 +392,13 @@ TEST_F(TrackFile, BytesAfterTheLastRunAreIgnoredWithANote) {
     WriteBytes(dir / "tail.trk", Le32(1) + SampleBlock() + "junk");
     ImportResult r = OpenTrackFile(dir / "tail.trk", db);
     EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.imported, 1);
-    EXPECT_NE(r.note.find("4 bytes"), std::string::npos) << r.note;
+    EXPECT_EQ(r->imported, 1);
+    EXPECT_NE(r->note.find("4 bytes"), std::string::npos) << r->note;
 }
 
 TEST_F(TrackFile, MissingFileAndFolderAreRefused) {
     ImportResult r = OpenTrackFile(dir / "none.trk", db);
-    EXPECT_FALSE(r.opened);
+    EXPECT_FALSE(r->opened);
     EXPECT_NE(r.reason.find("cannot open"), std::string::npos) << r.reason;
     r = OpenTrackFile(dir.path(), db);
     EXPECT_FALSE(r.ok);
@@ -417,8 +417,8 @@ TEST_F(TrackFile, DatabaseRefusalRollsTheRunBack) {
         "create trigger stop after insert on TKPT when new.sindex = 2 and "
         "(select count(*) from TK) > 1 begin select raise(abort, 'full'); end;");
     ImportResult r = OpenTrackFile(dir / "two.trk", db);
-    EXPECT_EQ(r.refused, 1u);
-    EXPECT_EQ(r.imported, 1);
+    EXPECT_EQ(r->refused, 1u);
+    EXPECT_EQ(r->imported, 1);
     EXPECT_NE(r.reason.find("database"), std::string::npos) << r.reason;
     EXPECT_EQ(count("TK"), 1);
     EXPECT_EQ(count("TKPT"), 3);
@@ -429,7 +429,7 @@ TEST_F(TrackFile, MemorySourceReadsLikeAFile) {
     MemoryTrackSource source(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     ImportResult r = ImportTrackData(source, db);
     EXPECT_TRUE(r.ok) << r.reason;
-    EXPECT_EQ(r.imported, 2);
+    EXPECT_EQ(r->imported, 2);
     EXPECT_EQ(source.remaining(), 0u);
 }
 

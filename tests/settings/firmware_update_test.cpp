@@ -45,7 +45,7 @@ class FirmwareTest : public ::testing::Test {
         watch = std::make_shared<WatchSimulator>(scenario);
         SimulatedWatchFinder watches;
         watches.add("test", watch);
-        return UpdateFirmware(watches, path, image, sink, busy).end;
+        return UpdateFirmware(watches, path, image, sink, busy)->end;
     }
     int headersFor(uint32_t address) {
         int n = 0;
@@ -152,7 +152,7 @@ struct LookingFinder : SimulatedWatchFinder {
 
 TEST_F(FirmwareTest, EmptyFieldAsksForAFileAndLooksForNoWatch) {
     LookingFinder watches;
-    FirmwareEnd r = UpdateFirmware(watches, "", image, sink, busy).end;
+    FirmwareEnd r = UpdateFirmware(watches, "", image, sink, busy)->end;
     EXPECT_EQ(r, FirmwareEnd::NoFileChosen);
     EXPECT_EQ(watches.looks, 0);
     EXPECT_EQ(sink.messages, std::vector<std::string>{kChooseFirmwareMessage});
@@ -160,7 +160,7 @@ TEST_F(FirmwareTest, EmptyFieldAsksForAFileAndLooksForNoWatch) {
 
 TEST_F(FirmwareTest, NoWatchShowsTheConnectionMessage) {
     SimulatedWatchFinder none;
-    FirmwareEnd r = UpdateFirmware(none, writeFile(FirmwareBytes()), image, sink, busy).end;
+    FirmwareEnd r = UpdateFirmware(none, writeFile(FirmwareBytes()), image, sink, busy)->end;
     EXPECT_EQ(r, FirmwareEnd::NotConnected);
     EXPECT_EQ(sink.messages, std::vector<std::string>{kConnectionMessage});
 }

@@ -59,7 +59,7 @@ TEST_F(SettingsCommands, SendWritesTheFileFirstAndFailsWithoutWatch) {
     EXPECT_NE(none.status, 0);
     EXPECT_EQ(none.err, std::string(kConnectionMessage) + "\n");
     AppState again;
-    ASSERT_TRUE(again.loadSettingsFile(dir / "setting.dat"));
+    ASSERT_TRUE(again.loadSettingsFile(dir / "setting.dat").ok);
     EXPECT_EQ(again.settings.get("weight"), 90);
     EXPECT_EQ(RunDorvath({"watch-settings", "write"}).status, 2);
 }

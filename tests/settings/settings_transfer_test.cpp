@@ -67,11 +67,11 @@ TEST_F(TransferTest, SaveWritesTheFileEvenWithoutAWatch) {
     AppState state(dir.path());
     state.settings.set("weight", 55);
     SaveSettingsResult r = SaveSettings(noWatch, state, sink);
-    EXPECT_TRUE(r.fileWritten);
+    EXPECT_TRUE(r->fileWritten);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(sink.messages, std::vector<std::string>{kConnectionMessage});
     AppState reread;
-    ASSERT_TRUE(reread.loadSettingsFile(dir / "setting.dat"));
+    ASSERT_TRUE(reread.loadSettingsFile(dir / "setting.dat").ok);
     EXPECT_EQ(reread.settings.get("weight"), 55);
     EXPECT_EQ(std::filesystem::file_size(dir / "setting.dat"), 132u);
 }
@@ -83,7 +83,7 @@ TEST_F(TransferTest, SaveSendsThreeSlicesWithZerosBeyondThem) {
     for (int i = 0; i < DeviceSettings::kFileSize; ++i)
         state.settings.bytes()[i] = static_cast<uint8_t>(i + 1);
     SaveSettingsResult r = SaveSettings(watches, state, sink);
-    EXPECT_TRUE(r.fileWritten);
+    EXPECT_TRUE(r->fileWritten);
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(sink.messages.empty());
     auto writes = watch->hostWrites();
@@ -106,7 +106,7 @@ TEST_F(TransferTest, SaveStopsAtTheFirstFailedSlice) {
     start();
     AppState state(dir.path());
     SaveSettingsResult r = SaveSettings(watches, state, sink);
-    EXPECT_TRUE(r.fileWritten);
+    EXPECT_TRUE(r->fileWritten);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(watch->hostWrites().size(), 2u);
     EXPECT_EQ(sink.messages, std::vector<std::string>{kConnectionMessage});
@@ -114,12 +114,12 @@ TEST_F(TransferTest, SaveStopsAtTheFirstFailedSlice) {
 
 TEST_F(TransferTest, FirmwareVersionLabel) {
     start();
-    EXPECT_EQ(ReadFirmwareVersion(watches, sink).label, "FW:V1.0");
+    EXPECT_EQ(ReadFirmwareVersion(watches, sink)->label, "FW:V1.0");
     ASSERT_EQ(watch->hostWrites().size(), 1u);
     EXPECT_EQ(watch->hostWrites()[0], MakeRequest(CMD_FIRMWARE_VERSION));
     scenario.firmwareVersion = std::string(40, 'Z');
     start();
-    EXPECT_EQ(ReadFirmwareVersion(watches, sink).label, "FW:" + std::string(32, 'Z'));
+    EXPECT_EQ(ReadFirmwareVersion(watches, sink)->label, "FW:" + std::string(32, 'Z'));
     EXPECT_TRUE(sink.messages.empty());
     scenario.faults.stopAfterReports = 1;
     start();

@@ -98,15 +98,12 @@ int RoutesCommand(Program& program, const std::vector<std::string>& args) {
     }
     StartLogic(program);
     // Runs stored by a copy from before the lines get theirs; nothing is said otherwise.
-    program.db.fillMissingRoutes([](int done, int total) {
-        std::fprintf(stderr, "dorvath: routes of the stored runs: %d/%d\n", done, total);
-        std::fflush(stderr);
-    });
-    const std::vector<RouteRow> routes = program.db.routesBetween(a.from, a.to);
+    program.db.fillMissingRoutes(TrackDatabase::ProgressLine("routes"));
+    const std::vector<RouteRow> routes = program.db.routesBetween(a->from, a->to);
     const long runs = std::count_if(routes.begin(), routes.end(),
                                     [](const RouteRow& r) { return !r.line.empty(); });
-    if (const std::string why = WriteFileAtomically(a.file, RoutesGeoJson(routes)); !why.empty()) {
-        std::fprintf(stderr, "dorvath routes: %s\n", why.c_str());
+    if (const Result<> written = WriteFileAtomically(a->file, RoutesGeoJson(routes)); !written) {
+        std::fprintf(stderr, "dorvath routes: %s\n", written.reason.c_str());
         return 1;
     }
     std::printf("wrote %ld runs\n", runs);

@@ -20,10 +20,7 @@ void Print(const std::string& out) { std::fwrite(out.data(), 1, out.size(), stdo
 }  // namespace
 
 void FillMissingBests(TrackDatabase& db) {
-    db.fillMissingBests([](int done, int total) {
-        std::fprintf(stderr, "dorvath: best efforts of the stored runs: %d/%d\n", done, total);
-        std::fflush(stderr);
-    });
+    db.fillMissingBests(TrackDatabase::ProgressLine("best efforts"));
 }
 
 int StatsCommand(Program& program, const std::vector<std::string>& args) {
@@ -88,10 +85,13 @@ int SplitsCommand(Program& program, const std::vector<std::string>& args) {
     const PaceUnit unit = !unitName           ? PaceUnitOf(program.state.settings.unitSystem())
                           : *unitName == "mi" ? kPerMile
                                               : kPerKilometre;
-    Track run;
-    if (!FindRun(program.db, "splits", ids[0], run)) return 2;
+    const Result<Track> run = FindRun(program.db, ids[0]);
+    if (!run) {
+        std::fprintf(stderr, "dorvath splits: %s\n", run.reason.c_str());
+        return 2;
+    }
     std::string out;
-    for (const Split& s : Splits(program.db.timesAndDistances(run.objid), unit.metres))
+    for (const Split& s : Splits(program.db.timesAndDistances(run->objid), unit.metres))
         out += CFormat("%d\t%s\t%s\t%.0f\n", s.number, FormatHms(s.seconds),
                        FormatPaceSeconds(s.seconds, s.metres, unit), s.metres);
     Print(out);

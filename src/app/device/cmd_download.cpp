@@ -131,16 +131,17 @@ int DownloadCommand(Program& program, const std::vector<std::string>& args) {
         },
         stop.get_token());
     if (!out) std::fprintf(stderr, "%s\n", out.reason.c_str());
-    for (const std::string& why : out.stats.refused)
+    for (const std::string& why : out->stats.refused)
         std::fprintf(stderr, "dorvath download: not stored: %s\n", why.c_str());
-    const bool cancelled = out.result == kDownloadCancelled;
-    std::printf(
-        "stored %d, skipped %d%s%s\n", out.stats.stored, out.stats.skipped,
-        out.stats.refused.empty() ? "" : CFormat(", refused %u", out.stats.refused.size()).c_str(),
-        cancelled ? ", cancelled" : "");
+    const bool cancelled = out->result == kDownloadCancelled;
+    std::printf("stored %d, skipped %d%s%s\n", out->stats.stored, out->stats.skipped,
+                out->stats.refused.empty()
+                    ? ""
+                    : CFormat(", refused %u", out->stats.refused.size()).c_str(),
+                cancelled ? ", cancelled" : "");
     std::fflush(stdout);
     if (cancelled) return kInterruptedStatus;
-    return out.result == kDownloadComplete && out.stats.refused.empty() ? 0 : 1;
+    return out->result == kDownloadComplete && out->stats.refused.empty() ? 0 : 1;
 }
 
 }  // namespace dorvath

@@ -136,12 +136,17 @@ int ExportCommand(Program& program, const std::vector<std::string>& args) {
         return 2;
     }
     StartLogic(program);
-    const int utcOffset = a.utcOffset.value_or(UtcOffsetMinutes(program.state.settings));
-    if (a.positional.size() == 1) return ExportMany(a, program.db, utcOffset);
+    const int utcOffset = a->utcOffset.value_or(UtcOffsetMinutes(program.state.settings));
+    if (a->positional.size() == 1) return ExportMany(*a, program.db, utcOffset);
     ExportRequest request;
-    request.path = a.positional[1];
-    if (!FindRun(program.db, "export", a.positional[0], request.track)) return 2;
-    if (ExportResult r = a.format->write(request, program.db, utcOffset); !r) {
+    request.path = a->positional[1];
+    const Result<Track> run = FindRun(program.db, a->positional[0]);
+    if (!run) {
+        std::fprintf(stderr, "dorvath export: %s\n", run.reason.c_str());
+        return 2;
+    }
+    request.track = *run;
+    if (ExportResult r = a->format->write(request, program.db, utcOffset); !r) {
         std::fprintf(stderr, "dorvath export: %s\n", r.reason.c_str());
         return 1;
     }

@@ -16,22 +16,28 @@ constexpr const char* kUsage = "trk save FILE OBJID... | trk open FILE";
 int Save(Program& program, const std::vector<std::string>& args) {
     StartLogic(program);
     std::vector<Track> runs;
-    for (size_t i = 2; i < args.size(); ++i)
-        if (!FindRun(program.db, "trk save", args[i], runs.emplace_back())) return 2;
+    for (size_t i = 2; i < args.size(); ++i) {
+        const Result<Track> run = FindRun(program.db, args[i]);
+        if (!run) {
+            std::fprintf(stderr, "dorvath trk save: %s\n", run.reason.c_str());
+            return 2;
+        }
+        runs.push_back(*run);
+    }
     SaveResult r = SaveTrackFile(args[1], runs, program.db);
     if (!r) {
         std::fprintf(stderr, "dorvath trk save: %s\n", r.reason.c_str());
         return 1;
     }
-    std::printf("saved %d\n", r.runs);
+    std::printf("saved %d\n", r->runs);
     return 0;
 }
 
 int Open(Program& program, const std::vector<std::string>& args) {
     StartLogic(program);
     ImportResult r = OpenTrackFile(args[1], program.db);
-    std::printf("imported %d, refused %u\n", r.imported, r.refused);
-    if (!r.note.empty()) std::fprintf(stderr, "dorvath trk open: %s\n", r.note.c_str());
+    std::printf("imported %d, refused %u\n", r->imported, r->refused);
+    if (!r->note.empty()) std::fprintf(stderr, "dorvath trk open: %s\n", r->note.c_str());
     if (!r.reason.empty()) std::fprintf(stderr, "dorvath trk open: %s\n", r.reason.c_str());
     return r ? 0 : 1;
 }

@@ -4,23 +4,21 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "data/c_format.h"
 #include "data/track_database.h"
 
 namespace dorvath {
 
-bool FindRun(TrackDatabase& db, const char* command, const std::string& text, Track& out) {
+Result<Track> FindRun(TrackDatabase& db, const std::string& text) {
     char* end = nullptr;
     errno = 0;
     long id = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || errno || id < 1 || id > 0x7fffffff) {
-        std::fprintf(stderr, "dorvath %s: '%s' is not a run id\n", command, text.c_str());
-        return false;
-    }
-    if (!db.findTrack(static_cast<int>(id), out)) {
-        std::fprintf(stderr, "dorvath %s: no run has the id '%ld'\n", command, id);
-        return false;
-    }
-    return true;
+    if (text.empty() || *end || errno || id < 1 || id > 0x7fffffff)
+        return Failure{"'" + text + "' is not a run id"};
+    Track run;
+    if (!db.findTrack(static_cast<int>(id), run))
+        return Failure{CFormat("no run has the id '%ld'", id)};
+    return Result<Track>::success(run);
 }
 
 bool ParseDay(const std::string& s, double& day) {

@@ -37,7 +37,7 @@ int FirmwareVersionCommand(Program& program, const std::vector<std::string>& arg
     StderrMessageSink sink;
     const Result<FirmwareVersion> r = ReadFirmwareVersion(program.watches, sink);
     if (!r) return sink.failureStatus();
-    std::printf("%s\n", r.label.c_str());
+    std::printf("%s\n", r->label.c_str());
     return 0;
 }
 
@@ -52,7 +52,7 @@ int FirmwareUpdateCommand(Program& program, const std::vector<std::string>& args
     std::string path = args.empty() ? "" : args[0];
     const FirmwareOutcome r = UpdateFirmware(program.watches, path, image, sink, loading);
     // The page ends silently here; on the command line silence would read as success.
-    if (r.end == FirmwareEnd::Unreadable)
+    if (r->end == FirmwareEnd::Unreadable)
         std::fprintf(stderr, "dorvath firmware-update: cannot read '%s'\n", path.c_str());
     return r ? 0 : sink.failureStatus();
 }

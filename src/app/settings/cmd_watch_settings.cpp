@@ -27,9 +27,9 @@ int WatchSettingsCommand(Program& program, const std::vector<std::string>& args)
         return 0;
     }
     SaveSettingsResult r = SaveSettings(program.watches, state, sink);
-    if (!r.fileWritten) std::fprintf(stderr, "dorvath watch-settings: setting.dat not written\n");
-    if (r.fileWritten && r.ok) return 0;
-    return r.fileWritten ? sink.failureStatus() : 1;
+    if (!r->fileWritten) std::fprintf(stderr, "dorvath watch-settings: setting.dat not written\n");
+    if (r->fileWritten && r.ok) return 0;
+    return r->fileWritten ? sink.failureStatus() : 1;
 }
 
 }  // namespace dorvath
