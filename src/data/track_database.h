@@ -172,7 +172,7 @@ class TrackDatabase {
     // steps of 100 runs; progress(done, total) after each step.
     int fillMissingRoutes(const std::function<void(int done, int total)>& progress = {});
     // The progress of those two for a terminal: "dorvath: WHAT of the stored runs: 100/3650".
-    static std::function<void(int done, int total)> ProgressLine(const char* what);
+    static std::function<void(int done, int total)> progressLine(const char* what);
     // The lines of the runs whose stime lies in [fromDate, toDate), by stime, in one query.
     // Runs without a vertex or with a damaged line are left out.
     std::vector<RouteRow> routesBetween(double fromDate, double toDate);

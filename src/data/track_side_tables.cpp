@@ -10,7 +10,7 @@
 
 namespace dorvath {
 
-std::function<void(int, int)> TrackDatabase::ProgressLine(const char* what) {
+std::function<void(int, int)> TrackDatabase::progressLine(const char* what) {
     return [what](int done, int total) {
         std::fprintf(stderr, "dorvath: %s of the stored runs: %d/%d\n", what, done, total);
         std::fflush(stderr);

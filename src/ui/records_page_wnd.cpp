@@ -182,7 +182,7 @@ void CRecordsPageWnd::fillMissingBests() {
             CLoadingDlg loading(engine_, loadingOptions);
             loading.start(kLoadingCover);
             db_.fillMissingBests(
-                [&loading, say = TrackDatabase::ProgressLine("best efforts")](int done, int total) {
+                [&loading, say = TrackDatabase::progressLine("best efforts")](int done, int total) {
                     loading.setProgress(done, total);
                     say(done, total);
                 });

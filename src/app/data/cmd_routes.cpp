@@ -98,7 +98,7 @@ int RoutesCommand(Program& program, const std::vector<std::string>& args) {
     }
     StartLogic(program);
     // Runs stored by a copy from before the lines get theirs; nothing is said otherwise.
-    program.db.fillMissingRoutes(TrackDatabase::ProgressLine("routes"));
+    program.db.fillMissingRoutes(TrackDatabase::progressLine("routes"));
     const std::vector<RouteRow> routes = program.db.routesBetween(a->from, a->to);
     const long runs = std::count_if(routes.begin(), routes.end(),
                                     [](const RouteRow& r) { return !r.line.empty(); });

@@ -20,7 +20,7 @@ void Print(const std::string& out) { std::fwrite(out.data(), 1, out.size(), stdo
 }  // namespace
 
 void FillMissingBests(TrackDatabase& db) {
-    db.fillMissingBests(TrackDatabase::ProgressLine("best efforts"));
+    db.fillMissingBests(TrackDatabase::progressLine("best efforts"));
 }
 
 int StatsCommand(Program& program, const std::vector<std::string>& args) {
