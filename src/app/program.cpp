@@ -10,7 +10,7 @@
 #include "data/app_state.h"
 #include "data/track_database.h"
 #include "device/sim/simulated_watches.h"
-#include "engine/tile_service.h"
+#include "tiles/tile_service.h"
 #include "formats/file_formats.h"
 #include "ui/texts.h"
 

@@ -22,7 +22,6 @@
 #include "engine/html_engine.h"
 #include "engine/request_text.h"
 #include "engine/static_assets.h"
-#include "engine/tile_service.h"
 
 namespace dorvath {
 
@@ -60,19 +59,10 @@ struct BridgeServer::Impl {
     std::atomic<int> connections{0};
     std::atomic<bool> running{false};
     bool acceptFailing = false;  // io thread only
-    std::unique_ptr<TileService> tiles;
+    std::shared_ptr<TileSource> tiles;
     PreparedPages pages;
 
-    Impl(BridgeEngine& e, BridgeOptions o) : engine(e), opt(std::move(o)) {
-        if (!opt.tileCacheDir.empty() || !opt.tileServer.empty()) {
-            TileService::Options t;
-            t.urlTemplate = opt.tileServer;
-            t.cacheDir = opt.tileCacheDir.empty() ? DefaultTileCacheDir() : opt.tileCacheDir;
-            t.userAgent = opt.userAgent;
-            t.maxCacheBytes = opt.tileCacheBytes;
-            tiles = std::make_unique<TileService>(std::move(t));
-        }
-    }
+    Impl(BridgeEngine& e, BridgeOptions o) : engine(e), opt(std::move(o)), tiles(opt.tiles) {}
     void accept(tcp::acceptor& on, bool tilePort);
     std::string cookieName() const { return "dorvath_" + std::to_string(port); }
 
@@ -285,7 +275,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         auto answered = std::make_shared<bool>(false);
         auto timer = std::make_shared<asio::steady_timer>(stream_.get_executor(), kTileWait);
         auto answer = [self, keepAlive, head, version, answered,
-                       timer](std::optional<TileService::Answer> a) {
+                       timer](std::optional<TileAnswer> a) {
             if (*answered) return;
             *answered = true;
             timer->cancel();
@@ -303,7 +293,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
             if (ec) return;
             answer(self->server_.tiles->stale(k));
         });
-        server_.tiles->get(*key, [self, answer](TileService::Answer a) {
+        server_.tiles->get(*key, [self, answer](TileAnswer a) {
             asio::post(self->stream_.get_executor(),
                        [answer, a = std::move(a)]() mutable { answer(std::move(a)); });
         });

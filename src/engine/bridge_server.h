@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/page_text.h"
+#include "engine/tile_source.h"
 
 namespace dorvath {
 
@@ -26,13 +27,8 @@ struct BridgeOptions {
     // More folders served under a name of their own ({"test", dir}: /test/...), for a
     // program made of other parts (the end-to-end tests' own frame).
     std::map<std::string, std::filesystem::path> folders;
-    // Map tiles under /tiles/{z}/{x}/{y}.png on a port of their own: fetched from this
-    // template ({z}, {x}, {y}) into the cache folder (default: the XDG cache), which is
-    // kept within tileCacheBytes. Both empty: no tiles.
-    std::string tileServer;
-    std::filesystem::path tileCacheDir;
-    std::uint64_t tileCacheBytes = 500ull << 20;
-    std::string userAgent = "DORVATH";
+    // Map tiles under /tiles/{z}/{x}/{y}.png on a port of their own; none: no tiles.
+    std::shared_ptr<TileSource> tiles;
     // The user's language: the pages' texts put through `translate` as they are served,
     // and a shipped page's translation beside it ("index.en.html") served in its place.
     TextTranslation translate;

@@ -6,7 +6,7 @@
 
 #include "data/c_format.h"
 #include "data/run_stats.h"
-#include "engine/tile_service.h"
+#include "tiles/tile_service.h"
 #include "formats/file_bytes.h"
 #include "formats/file_formats.h"
 #include "formats/run_import.h"

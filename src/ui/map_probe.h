@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/tile_service.h"
+#include "tiles/tile_service.h"
 
 namespace dorvath {
 

@@ -18,7 +18,7 @@
 #include "engine/app_frame.h"
 #include "engine/bridge_engine.h"
 #include "engine/bridge_server.h"
-#include "engine/tile_service.h"
+#include "tiles/tile_service.h"
 #include "ui/map_routes.h"
 #include "ui/texts.h"
 
@@ -83,6 +83,11 @@ std::optional<int> TakeDataFolder(Program& program, SingleInstance& single) {
     return std::nullopt;
 }
 
+std::string TileServer(const Program& program) {
+    const std::string& chosen = program.options.tileServer;
+    return chosen.empty() ? kDefaultTileServer : chosen;
+}
+
 // The server: the pages, the data folder's files, and the map tiles.
 BridgeOptions ServerOptions(const Program& program) {
     const GlobalOptions& options = program.options;
@@ -93,10 +98,12 @@ BridgeOptions ServerOptions(const Program& program) {
     opt.folders = program.parts.folders;
     opt.dataFiles = {"log.xml", CMapRoutes::kFileName};  // the map's line, and every route's
     // Map tiles: the policy of the public tile servers asks for a User-Agent of our own.
-    opt.tileServer = options.tileServer.empty() ? kDefaultTileServer : options.tileServer;
-    opt.tileCacheDir = DefaultTileCacheDir();
-    opt.tileCacheBytes = static_cast<std::uint64_t>(options.tileCacheMb) << 20;
-    opt.userAgent = "DORVATH/" DORVATH_APP_VERSION " (desktop companion of a GPS running watch)";
+    TileService::Options tiles;
+    tiles.urlTemplate = TileServer(program);
+    tiles.cacheDir = DefaultTileCacheDir();
+    tiles.maxCacheBytes = static_cast<std::uint64_t>(options.tileCacheMb) << 20;
+    tiles.userAgent = "DORVATH/" DORVATH_APP_VERSION " (desktop companion of a GPS running watch)";
+    opt.tiles = std::make_shared<TileService>(std::move(tiles));
     if (options.english) {
         opt.language = "en";
         opt.translate = [](std::string_view text) {
@@ -117,7 +124,7 @@ int ShowPages(Program& program, SingleInstance& single, EventLoop& loop, BridgeE
                    [&engine](const std::string& url) { engine.openWindow(url); },
                    true,
                    opt.shippedDir,
-                   opt.tileServer,
+                   TileServer(program),
                    opt.language};
     std::shared_ptr<void> frame;
     auto createFrame = [&] {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "engine/tile_service.h"
+#include "tiles/tile_service.h"
 #include "ui/file_choice.h"
 #include "ui/top_frame_wnd.h"
 #ifdef DORVATH_HAVE_DESKTOP

@@ -1,7 +1,7 @@
 // The tile cache: which paths are tiles, a fresh tile served without a fetch, an expired
 // one fetched again (or served as it was while the server cannot be reached), only whole
 // images kept, only the tile server asked, and the cache kept within its size.
-#include "engine/tile_service.h"
+#include "tiles/tile_service.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

@@ -23,17 +23,9 @@
 #include <vector>
 
 #include "data/result.h"
+#include "engine/tile_source.h"
 
 namespace dorvath {
-
-struct TileKey {
-    int z = 0;
-    long x = 0, y = 0;
-    bool operator<(const TileKey& o) const { return std::tie(z, x, y) < std::tie(o.z, o.x, o.y); }
-};
-
-// "tiles", z, x, "y.png" with decimal numbers, z at most 19, x and y within 0 .. 2^z - 1.
-std::optional<TileKey> ParseTilePath(const std::vector<std::string>& segments);
 
 // The tile's address from a template with {z}, {x} and {y}.
 std::string TileUrl(const std::string& urlTemplate, const TileKey& k);
@@ -79,7 +71,7 @@ TileFetch FetchWithCurl(const std::string& url, const std::string& userAgent,
 // How long a fetched tile stays fresh: the server's max-age (or Expires), at least 7 days.
 std::chrono::seconds TileLifetime(const TileFetch& f, std::chrono::system_clock::time_point now);
 
-class TileService {
+class TileService : public TileSource {
   public:
     struct Options {
         std::string urlTemplate;  // "" serves the cache only
@@ -90,22 +82,18 @@ class TileService {
         TileFetcher fetch = FetchWithCurl;
         std::function<std::chrono::system_clock::time_point()> now = std::chrono::system_clock::now;
     };
-    struct Answer {
-        int status = 404;  // 200 with an image body, or 404
-        std::string body;
-        std::string contentType;
-    };
+    using Answer = TileAnswer;
 
     explicit TileService(Options o);
-    ~TileService();
+    ~TileService() override;
     TileService(const TileService&) = delete;
     TileService& operator=(const TileService&) = delete;
 
     // Answers at once from a fresh cached tile; otherwise queues one fetch per tile (callers
     // asking for the same tile share it) and answers from a fetcher thread.
-    void get(const TileKey& k, std::function<void(Answer)> done);
+    void get(const TileKey& k, std::function<void(Answer)> done) override;
     // The cached tile however old, for an answer that cannot wait for the fetch.
-    std::optional<Answer> stale(const TileKey& k) const;
+    std::optional<Answer> stale(const TileKey& k) const override;
 
     int fetches() const;  // fetches made so far (tests)
 
