@@ -10,8 +10,8 @@
 #include "data/app_state.h"
 #include "data/track_database.h"
 #include "device/sim/simulated_watches.h"
-#include "tiles/tile_service.h"
 #include "formats/file_formats.h"
+#include "tiles/tile_service.h"
 #include "ui/texts.h"
 
 namespace dorvath {

@@ -6,12 +6,12 @@
 
 #include "data/c_format.h"
 #include "data/run_stats.h"
-#include "tiles/tile_service.h"
 #include "formats/file_bytes.h"
 #include "formats/file_formats.h"
 #include "formats/run_import.h"
 #include "formats/track_file.h"
 #include "formats/xml_file.h"
+#include "tiles/tile_service.h"
 #include "ui/failed_operation.h"
 #include "ui/file_dialog.h"
 #include "ui/map_line.h"
