@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,9 +27,12 @@ std::filesystem::path FolderOf(const std::filesystem::path& target) {
 }
 
 // ".dorvath-PID-N.tmp": short whatever the target's name, hidden, and naming its writer.
+// N is read off the clock, so it differs from one attempt to the next; the exclusive
+// create settles a clash with another thread.
 std::string TemporaryName() {
-    static std::atomic<unsigned> counter{0};
-    return CFormat("%s%d-%u.tmp", kTempPrefix, static_cast<int>(::getpid()), counter++);
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    return CFormat("%s%d-%u.tmp", kTempPrefix, static_cast<int>(::getpid()),
+                   static_cast<unsigned>(ticks % 1000000000));
 }
 
 // The writer's pid of one of our temporary names, else 0. The names of older builds

@@ -7,17 +7,15 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 #include "device/bounded_call.h"
 
 namespace dorvath {
 namespace {
 
+// Once, by the first caller of any thread (a local static is made exactly once).
 bool InitHidApi() {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = hid_init() == 0; });
+    static const bool ok = hid_init() == 0;
     return ok;
 }
 

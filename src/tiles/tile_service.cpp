@@ -52,8 +52,8 @@ long long ToEpoch(std::chrono::system_clock::time_point t) {
 
 // libcurl's global set-up, once, before the first handle of any thread.
 void InitCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static const bool done = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)done;  // a failure shows in the fetch that follows
 }
 
 size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }

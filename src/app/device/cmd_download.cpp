@@ -1,12 +1,15 @@
 // `dorvath download`: copies the watch's new logs into velcan.db, printing each progress
 // text on its own line. Ctrl+C stops it like the dialog's "キャンセル": the runs stored
 // so far stay, and it exits with 130.
-#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <stop_token>
 #include <system_error>
@@ -25,86 +28,79 @@ namespace {
 
 constexpr int kInterruptedStatus = 128 + SIGINT;
 
-// The self-pipe of Ctrl+C: the handler writes 1 to it, which is all it may safely do.
-// Made once and never closed, so a handler still running in another thread never
-// writes to a descriptor that was closed and reused meanwhile.
-int g_interruptPipe[2] = {-1, -1};
-volatile sig_atomic_t g_interruptWrite = -1;
-
-extern "C" void OnInterrupt(int) {
-    const int saved = errno;
-    const char one = 1;
-    if (g_interruptWrite >= 0) (void)!write(g_interruptWrite, &one, 1);
-    errno = saved;
-}
-
-// While it lives, the first Ctrl+C requests a stop on `stop`: a small thread reads the
-// self-pipe and asks. SIGINT is blocked in the calling thread (and in the threads it
-// starts) so that no transfer of the download is cut short by the signal. The handler
-// is reset on its first use: a second Ctrl+C ends the program at once.
+// While it lives, the first Ctrl+C requests a stop on `stop`. SIGINT is blocked in the
+// calling thread (and in the threads it starts), so that no transfer of the download is
+// cut short by it; a small thread reads it from a signalfd and asks. A second Ctrl+C ends
+// the program at once: that thread then takes SIGINT with its default action.
 class CtrlCStops {
   public:
     explicit CtrlCStops(std::stop_source stop) {
         // Started with SIGINT ignored (in the background of a script): it stays so.
         struct sigaction current {};
         if (sigaction(SIGINT, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
-        if (g_interruptPipe[0] < 0 && pipe2(g_interruptPipe, O_CLOEXEC) != 0) return;
-        const int flags = fcntl(g_interruptPipe[1], F_GETFL);
-        fcntl(g_interruptPipe[1], F_SETFL, flags | O_NONBLOCK);  // a handler never waits
         sigset_t set;
         sigemptyset(&set);
         sigaddset(&set, SIGINT);
         if (pthread_sigmask(SIG_BLOCK, &set, &oldMask_) != 0) return;
         blocked_ = true;
-        try {
-            thread_ = std::thread([stop]() mutable { watch(stop); });
-        } catch (const std::system_error&) {
-            // Without the thread Ctrl+C ends the program, as it did before it could stop.
-            pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
-            blocked_ = false;
+        signals_ = signalfd(-1, &set, SFD_CLOEXEC);
+        end_ = eventfd(0, EFD_CLOEXEC);
+        if (signals_ < 0 || end_ < 0) {
+            release();
             return;
         }
-        g_interruptWrite = g_interruptPipe[1];
-        struct sigaction sa {};
-        sa.sa_handler = OnInterrupt;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESETHAND | SA_RESTART;
-        installed_ = sigaction(SIGINT, &sa, &oldAction_) == 0;
+        try {
+            thread_ = std::thread([this, stop]() mutable { watch(stop); });
+        } catch (const std::system_error&) {
+            // Without the thread Ctrl+C ends the program, as it did before it could stop.
+            release();
+        }
     }
     ~CtrlCStops() {
-        if (installed_) sigaction(SIGINT, &oldAction_, nullptr);
-        g_interruptWrite = -1;
         if (thread_.joinable()) {
-            const char done = 0;
-            while (write(g_interruptPipe[1], &done, 1) < 0 && errno == EINTR) {
+            const uint64_t one = 1;
+            while (write(end_, &one, sizeof one) < 0 && errno == EINTR) {
             }
             thread_.join();
         }
-        if (blocked_) pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
+        release();
     }
     CtrlCStops(const CtrlCStops&) = delete;
     CtrlCStops& operator=(const CtrlCStops&) = delete;
 
   private:
-    static void watch(std::stop_source& stop) {
-        // The signal may come to this thread, rather than to one that is moving reports.
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    void watch(std::stop_source& stop) const {
+        pollfd fds[2] = {{signals_, POLLIN, 0}, {end_, POLLIN, 0}};
         for (;;) {
-            char byte = 0;
-            const ssize_t n = read(g_interruptPipe[0], &byte, 1);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0 || byte == 0) return;
+            if (poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (fds[1].revents) return;
+            if (!fds[0].revents) continue;
+            signalfd_siginfo info{};
+            if (read(signals_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
             stop.request_stop();
+            // The next Ctrl+C comes to this thread, the only one that lets it in.
+            fds[0].fd = -1;
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, SIGINT);
+            pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
         }
+    }
+    void release() {
+        if (signals_ >= 0) close(signals_);
+        if (end_ >= 0) close(end_);
+        signals_ = end_ = -1;
+        if (blocked_) pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
+        blocked_ = false;
     }
 
     sigset_t oldMask_{};
-    struct sigaction oldAction_ {};
     bool blocked_ = false;
-    bool installed_ = false;
+    int signals_ = -1;
+    int end_ = -1;
     std::thread thread_;
 };
 
