@@ -12,8 +12,8 @@
 #include "data/device_settings.h"
 #include "data/track_database.h"
 #include "device/device_messages.h"
-#include "device/log_deletion.h"
 #include "device/log_download.h"
+#include "device/log_erasure.h"
 #include "settings/firmware_update.h"
 #include "settings/settings_transfer.h"
 
@@ -317,7 +317,7 @@ std::string CheckSettingsWrite(Input& in) {
 
 std::string CheckDeleteLogs(Input& in) {
     CountingSink sink;
-    return CheckConnectionMessage(DeleteWatchLogs(in, sink).ok, sink);
+    return CheckConnectionMessage(EraseWatchLogs(in, sink).ok, sink);
 }
 
 }  // namespace

@@ -108,4 +108,9 @@ bool DeviceSettings::set(std::string_view name, int32_t value) {
     return true;
 }
 
+int UtcOffsetMinutes(const DeviceSettings& zone) {
+    return static_cast<int>(-static_cast<int64_t>(zone.utcBias()) -
+                            (zone.daylight() == 1 ? 60 : 0));
+}
+
 }  // namespace dorvath

@@ -57,4 +57,14 @@ class DeviceSettings {
     std::array<uint8_t, kFileSize> bytes_{};
 };
 
+// The watch's time-zone rule, the one place it is written: the wall-clock times a download
+// stores are the watch's count minus utc_bias minutes, and an hour less with daylight
+// exactly 1. This is how far east of UTC they are, in minutes; any bias the watch sends
+// wraps as the watch's own 32-bit count does.
+int UtcOffsetMinutes(const DeviceSettings& zone);
+// A count of the watch (seconds since 1970 on its clock) as wall-clock seconds.
+inline uint32_t WatchToWallClock(uint32_t watchSeconds, int utcOffsetMinutes) {
+    return watchSeconds + static_cast<uint32_t>(static_cast<int64_t>(utcOffsetMinutes) * 60);
+}
+
 }  // namespace dorvath

@@ -13,12 +13,6 @@
 
 namespace dorvath {
 
-uint32_t ConvertWatchTime(uint32_t t, int32_t utcBias, int32_t daylight) {
-    t -= static_cast<uint32_t>(utcBias) * 60u;  // wraps like the watch's own count
-    if (daylight == 1) t -= 3600u;
-    return t;
-}
-
 namespace {
 
 // A value that is not a number would turn the insert statement into invalid SQL, and the
@@ -33,7 +27,7 @@ void Post(const DownloadProgress& progress, uint32_t logNumber, uint32_t count, 
 // The stream of one log into points and laps. Stops before an acknowledgement when asked
 // to: every record the watch sent until then has been read.
 DownloadEnd ReadRecordStream(ReportLink& link, uint32_t index, const LogHeader& header,
-                             int32_t bias, int32_t daylight, const DownloadProgress& progress,
+                             int utcOffset, const DownloadProgress& progress,
                              const std::stop_token& stop, std::vector<TrackPoint>& points,
                              std::vector<Lap>& laps, DownloadMeter& at,
                              const DownloadMeterSink& meter) {
@@ -44,7 +38,7 @@ DownloadEnd ReadRecordStream(ReportLink& link, uint32_t index, const LogHeader& 
     for (uint32_t k = 1; k <= header.record_count; ++k) {
         if (!ReceiveOnly(link, report)) return kDownloadFailed;
         LogRecord r = LogRecord::parse(report.data());
-        double time = OleDateFromSeconds(ConvertWatchTime(r.time, bias, daylight));
+        double time = OleDateFromSeconds(WatchToWallClock(r.time, utcOffset));
         if (r.kind == LogRecord::kFix) {
             TrackPoint& p = points.emplace_back();
             p.time = time;
@@ -89,8 +83,7 @@ DownloadEnd DownloadLogs(ReportLink& link, TrackDatabase& db, const DownloadProg
 
     DeviceSettings zone;  // the watch's own block, only for its time zone
     if (!ReadWatchSettings(link, zone)) return kDownloadFailed;
-    const int32_t bias = zone.utcBias();
-    const int32_t daylight = zone.daylight();
+    const int utcOffset = UtcOffsetMinutes(zone);
 
     Report reply{};
     if (!Exchange(link, MakeCommandHeader(CMD_LOG_COUNT), reply)) return kDownloadFailed;
@@ -108,8 +101,7 @@ DownloadEnd DownloadLogs(ReportLink& link, TrackDatabase& db, const DownloadProg
         if (!Exchange(link, MakeCommandHeader(CMD_LOG_HEADER, i), reply)) return kDownloadFailed;
         LogHeader header = LogHeader::parse(reply.data() + 4);
         at = {i, count, 0, header.record_count};
-        const double start =
-            OleDateFromSeconds(ConvertWatchTime(header.start_time, bias, daylight));
+        const double start = OleDateFromSeconds(WatchToWallClock(header.start_time, utcOffset));
         const double dist = Finite(static_cast<double>(header.distance_km) * 1000.0);
         if (const int found = db.findTrackAt(start); found != 0) {
             // A run stored before raw starts were kept learns its log's, so that a later
@@ -131,8 +123,8 @@ DownloadEnd DownloadLogs(ReportLink& link, TrackDatabase& db, const DownloadProg
         if (!SendOnly(link, MakeCommandHeader(CMD_LOG_RECORDS, i))) return kDownloadFailed;
         std::vector<TrackPoint> points;
         std::vector<Lap> laps;
-        const DownloadEnd read = ReadRecordStream(link, i, header, bias, daylight, progress, stop,
-                                                  points, laps, at, meter);
+        const DownloadEnd read =
+            ReadRecordStream(link, i, header, utcOffset, progress, stop, points, laps, at, meter);
         if (read != kDownloadComplete) return read;
         Post(progress, i + 1, header.record_count, header.record_count);
         // A run stored before raw starts were kept: the same log when its points agree too.

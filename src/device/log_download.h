@@ -38,10 +38,6 @@ struct DownloadStats {
     std::vector<std::string> refused;
 };
 
-// The watch's time (seconds since 1970 in its clock) as wall-clock seconds: minus the
-// bias in 32-bit arithmetic, and 3600 less when daylight is exactly 1.
-uint32_t ConvertWatchTime(uint32_t t, int32_t utcBias, int32_t daylight);
-
 // How a download ended: not a result of its own (RunDownload's Result carries it), the
 // dialog's end code, 0 and 1 as the watch's protocol has them.
 enum DownloadEnd : int {

@@ -48,10 +48,6 @@ ExportResult ExportXml(const ExportRequest& request, TrackDatabase& db, const Xm
     return SaveXml(doc, request.path);
 }
 
-int UtcOffsetMinutes(const DeviceSettings& s) {
-    return -s.utcBias() - (s.daylight() == 1 ? 60 : 0);
-}
-
 std::optional<int> ParseUtcOffset(const std::string& t) {
     if (t.size() != 6 || (t[0] != '+' && t[0] != '-') || t[3] != ':') return std::nullopt;
     for (size_t i : {1, 2, 4, 5})

@@ -22,9 +22,6 @@ inline constexpr const char* kXsdNamespace = "http://www.w3.org/2001/XMLSchema";
 inline constexpr const char* kGpxNamespace = "http://www.topografix.com/GPX/1/1";
 inline constexpr const char* kKmlNamespace = "http://www.opengis.net/kml/2.2";
 
-// Minutes east of UTC of the stored wall-clock times: the zone the download converted
-// with (utc_bias, and an hour less with daylight 1, as the download shifts).
-int UtcOffsetMinutes(const DeviceSettings& settings);
 // "+09:00", "-05:30": the offset in minutes; nullopt for anything else.
 std::optional<int> ParseUtcOffset(const std::string& text);
 // "2016-04-30T22:30:02Z": a stored wall-clock time less its zone's offset, rounded to the

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "data/track_database.h"
-#include "device/log_deletion.h"
 #include "device/log_download.h"
+#include "device/log_erasure.h"
 #include "device/watch_finder.h"
 #include "ui/busy_flag.h"
 #include "ui/device_texts.h"
@@ -193,12 +193,12 @@ void CMainWnd::DownloadWorker(WindowHandle page) {
 
 void CMainWnd::OnDeleteLogs() {
     if (deviceBusy_) return;
-    runDeviceOperation([this] { deleteLogs(); });
+    runDeviceOperation([this] { eraseLogs(); });
 }
 
-void CMainWnd::deleteLogs() {
+void CMainWnd::eraseLogs() {
     if (ShowMessageDialog(engine_, loop(), kMessagePageYesNo, Tr(kDeleteLogsQuestion)) != 1) return;
-    const Result<> r = DeleteWatchLogs(watches_, sink_);
+    const Result<> r = EraseWatchLogs(watches_, sink_);
     if (!r) EndFailedOperation(engine_, loop(), FailedOperation::Watch, r.reason);
 }
 

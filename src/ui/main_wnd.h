@@ -64,7 +64,7 @@ class CMainWnd : public MessageTarget, public PageHandler {
     // Runs a device handler with the device busy; what waited for it runs after.
     void runDeviceOperation(const std::function<void()>& operation);
     void download();
-    void deleteLogs();
+    void eraseLogs();
     void fillMissingBests();
 
     HtmlEngine& engine_;

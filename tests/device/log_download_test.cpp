@@ -251,13 +251,20 @@ TEST_F(DownloadTest, EmptyLogStoresATrackWithoutPoints) {
 // ---- Time zone ------------------------------------------------------------------------
 
 TEST(WatchTime, BiasAndDaylightShiftTheCount) {
-    EXPECT_EQ(ConvertWatchTime(0, -540, 0), 32400u);
-    EXPECT_EQ(ConvertWatchTime(0, -540, 1), 28800u);
-    EXPECT_EQ(ConvertWatchTime(0, -540, 2), 32400u);  // only exactly 1 is summer time
-    EXPECT_EQ(ConvertWatchTime(7200, 60, 0), 3600u);
+    const auto convert = [](uint32_t t, int32_t bias, int32_t daylight) {
+        DeviceSettings zone;
+        zone.set("utc_bias", bias);
+        zone.set("daylight", daylight);
+        return WatchToWallClock(t, UtcOffsetMinutes(zone));
+    };
+    EXPECT_EQ(convert(0, -540, 0), 32400u);
+    EXPECT_EQ(convert(0, -540, 1), 28800u);
+    EXPECT_EQ(convert(0, -540, 2), 32400u);  // only exactly 1 is summer time
+    EXPECT_EQ(convert(7200, 60, 0), 3600u);
     // West of Greenwich at the start of the count: the 32-bit count wraps.
-    EXPECT_EQ(ConvertWatchTime(0, 540, 0), 4294934896u);
-    EXPECT_EQ(ConvertWatchTime(100, 0, 1), 4294963796u);
+    EXPECT_EQ(convert(0, 540, 0), 4294934896u);
+    EXPECT_EQ(convert(100, 0, 1), 4294963796u);
+    EXPECT_EQ(convert(100, INT32_MIN, 0), 100u);  // any bias the watch sends
 }
 
 struct ZoneCase {

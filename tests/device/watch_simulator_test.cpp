@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "device/log_deletion.h"
+#include "device/log_erasure.h"
 #include "device/watch_finder.h"
 #include "sim_fixture.h"
 
@@ -129,7 +129,7 @@ TEST_F(SimulatorTest, DeleteAllIsOneExchangeAndEmptiesTheWatch) {
     scenario.logs.push_back(FixLog(1000, 3));
     start();
     RecordingSink sink;
-    EXPECT_TRUE(DeleteWatchLogs(watches, sink));
+    EXPECT_TRUE(EraseWatchLogs(watches, sink));
     EXPECT_TRUE(sink.messages.empty());
     EXPECT_EQ(watch->logCount(), 0u);
     ASSERT_EQ(watch->wire().size(), 2u);
@@ -139,12 +139,12 @@ TEST_F(SimulatorTest, DeleteAllIsOneExchangeAndEmptiesTheWatch) {
 
 TEST_F(SimulatorTest, DeleteWithoutWatchOrReplyShowsTheConnectionMessage) {
     RecordingSink sink;
-    EXPECT_FALSE(DeleteWatchLogs(noWatch, sink));
+    EXPECT_FALSE(EraseWatchLogs(noWatch, sink));
     EXPECT_EQ(sink.messages, std::vector<std::string>{kConnectionMessage});
     scenario.faults.stopAfterReports = 1;
     start();
     sink.messages.clear();
-    EXPECT_FALSE(DeleteWatchLogs(watches, sink));
+    EXPECT_FALSE(EraseWatchLogs(watches, sink));
     EXPECT_EQ(sink.messages, std::vector<std::string>{kConnectionMessage});
 }
 

@@ -3,7 +3,7 @@
 
 #include "app/commands.h"
 #include "app/device/watch_cli.h"
-#include "device/log_deletion.h"
+#include "device/log_erasure.h"
 
 namespace dorvath {
 
@@ -13,7 +13,7 @@ int EraseCommand(Program& program, const std::vector<std::string>& args) {
         return 2;
     }
     StderrMessageSink sink;
-    return DeleteWatchLogs(program.watches, sink) ? 0 : sink.failureStatus();
+    return EraseWatchLogs(program.watches, sink) ? 0 : sink.failureStatus();
 }
 
 }  // namespace dorvath

@@ -105,7 +105,7 @@ void WatchSimulator::handleCommand(const Report& r) {
         {CMD_LOG_COUNT, &WatchSimulator::countLogs},
         {CMD_LOG_HEADER, &WatchSimulator::sendHeader},
         {CMD_LOG_RECORDS, &WatchSimulator::startStream},
-        {CMD_LOG_DELETE_ALL, &WatchSimulator::deleteLogs},
+        {CMD_LOG_DELETE_ALL, &WatchSimulator::eraseLogs},
         {CMD_FIRMWARE_VERSION, &WatchSimulator::sendFirmwareVersion},
         {CMD_MODEL_QUERY, &WatchSimulator::sendModel},
         {CMD_FIRMWARE_BLOCK, &WatchSimulator::startBlock},
@@ -162,7 +162,7 @@ void WatchSimulator::startStream(const Report&, uint32_t arg) {
     sinceAck_ = 0;
 }
 
-void WatchSimulator::deleteLogs(const Report&, uint32_t) {
+void WatchSimulator::eraseLogs(const Report&, uint32_t) {
     scenario_.logs.clear();
     replyWithPayload(kReplyAccepted, nullptr, 0);
 }

@@ -62,7 +62,7 @@ class WatchSimulator {
     void countLogs(const Report& r, uint32_t arg);
     void sendHeader(const Report& r, uint32_t arg);
     void startStream(const Report& r, uint32_t arg);
-    void deleteLogs(const Report& r, uint32_t arg);
+    void eraseLogs(const Report& r, uint32_t arg);
     void sendFirmwareVersion(const Report& r, uint32_t arg);
     void sendModel(const Report& r, uint32_t arg);
     void startBlock(const Report& r, uint32_t arg);

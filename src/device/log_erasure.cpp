@@ -1,11 +1,11 @@
-#include "device/log_deletion.h"
+#include "device/log_erasure.h"
 
 #include "device/device_session.h"
 #include "device/protocol.h"
 
 namespace dorvath {
 
-Result<> DeleteWatchLogs(WatchFinder& watches, DeviceMessageSink& sink) {
+Result<> EraseWatchLogs(WatchFinder& watches, DeviceMessageSink& sink) {
     return RunWithWatch(watches, sink, [](ReportLink& link) {
         Report reply{};  // not examined
         return Exchange(link, MakeRequest(CMD_LOG_DELETE_ALL), reply);
