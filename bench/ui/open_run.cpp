@@ -99,7 +99,7 @@ Page& P() {
 
 void ReadPoints(benchmark::State& state) {
     Page& p = P();
-    const int run = P().state.dayTracks.at(0).objid;
+    const int run = P().page->views().dayTracks.at(0).objid;
     for (auto _ : state) {
         auto pts = p.db.trackPoints(run);
         if (pts.size() != kPoints) state.SkipWithError("wrong point count");
@@ -111,7 +111,7 @@ void OpenRun(benchmark::State& state) {
     Page& p = P();
     p.bytes = 0;
     for (auto _ : state) p.open(false);
-    if (P().state.trackPoints.size() != kPoints) state.SkipWithError("not opened");
+    if (P().page->views().trackPoints.size() != kPoints) state.SkipWithError("not opened");
     state.counters["chart points"] = static_cast<double>(p.page->chart().model().points.size());
     state.counters["bytes out"] = static_cast<double>(p.bytes) / state.iterations();
 }
@@ -123,7 +123,7 @@ void OpenRunWithLoadingDialog(benchmark::State& state) {
 
 void ChartModelAlone(benchmark::State& state) {
     Page& p = P();
-    const auto& pts = P().state.trackPoints;
+    const auto& pts = P().page->views().trackPoints;
     if (pts.size() != kPoints) p.open(false);
     for (auto _ : state) benchmark::DoNotOptimize(MakeChartModel(pts, 0));
 }
@@ -131,7 +131,7 @@ void ChartModelAlone(benchmark::State& state) {
 // The map's share of opening: the thinned line and log.xml of the 100,000 points.
 void ThinAndWriteLine(benchmark::State& state) {
     Page& p = P();
-    const auto& pts = P().state.trackPoints;
+    const auto& pts = P().page->views().trackPoints;
     if (pts.size() != kPoints) p.open(false);
     for (auto _ : state) {
         auto line = ThinMapPoints(pts);
@@ -143,7 +143,7 @@ void ThinAndWriteLine(benchmark::State& state) {
 // What one playback tick sends to the page.
 void PlaybackTick(benchmark::State& state) {
     Page& p = P();
-    if (P().state.trackPoints.size() != kPoints) p.open(false);
+    if (P().page->views().trackPoints.size() != kPoints) p.open(false);
     p.page->playback().onButton("onplay");
     p.engine.flush();
     p.messages = p.bytes = 0;

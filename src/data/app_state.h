@@ -1,13 +1,11 @@
 #pragma once
-// What the views share: the selected day's runs, the open run's points and laps, the
-// thinned map line, and the settings block that is also setting.dat.
+// The program's folders, and the settings block that is also setting.dat.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "data/device_settings.h"
 #include "data/result.h"
-#include "data/track.h"
 
 namespace dorvath {
 
@@ -39,10 +37,6 @@ class AppState {
     explicit AppState(std::filesystem::path folder = {}) : folder(std::move(folder)) {}
 
     std::filesystem::path folder;
-    std::vector<Track> dayTracks;
-    std::vector<TrackPoint> trackPoints;
-    std::vector<Lap> trackLaps;
-    std::vector<TrackPoint> mapPoints;
     DeviceSettings settings;
 
     std::filesystem::path file(const std::string& name) const { return folder / name; }

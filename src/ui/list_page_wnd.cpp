@@ -29,9 +29,9 @@ CListPageWnd::CListPageWnd(EventLoop& loop, HtmlEngine& engine, WindowHandle mai
       db_(db),
       state_(state),
       calendar_(engine, loop, kFrame, handle()),
-      tracks_(engine, loop, kFrame, state.dayTracks, state.settings),
-      laps_(engine, loop, kFrame, state.trackLaps, state.settings),
-      points_(engine, loop, kFrame, state.trackPoints, state.settings),
+      tracks_(engine, loop, kFrame, views_.dayTracks, state.settings),
+      laps_(engine, loop, kFrame, views_.trackLaps, state.settings),
+      points_(engine, loop, kFrame, views_.trackPoints, state.settings),
       splits_(engine, kFrame, state.settings),
       chart_(engine, loop, kFrame, handle(), state.settings),
       map_(engine, kMapFrame),
@@ -46,7 +46,7 @@ CListPageWnd::CListPageWnd(EventLoop& loop, HtmlEngine& engine, WindowHandle mai
                      },
                  .routeClick = [this](int objid) { openRouteRun(objid); }}),
       routes_(map_, state.file(CMapRoutes::kFileName)),
-      playback_({loop, handle(), engine, kFrame, map_, state.mapPoints,
+      playback_({loop, handle(), engine, kFrame, map_, views_.mapPoints,
                  [this] {
                      const Track* open = tracks_.openTrack();
                      return open && open->numofpt >= 2;
@@ -118,7 +118,7 @@ void CListPageWnd::loadPoints(const std::function<void()>& read, bool laps) {
     const Result<> done = TryDatabase(read);
     points_.refresh();
     if (laps) laps_.fill();
-    if (state_.trackPoints.size() > 1) showOpenedPoints();
+    if (views_.trackPoints.size() > 1) showOpenedPoints();
     loading.end();
     if (!done) databaseFailed(done.reason);
 }
@@ -128,10 +128,10 @@ void CListPageWnd::databaseFailed(const std::string& reason) {
 }
 
 void CListPageWnd::clearViews(bool keepLaps) {
-    state_.trackPoints.clear();
+    views_.trackPoints.clear();
     points_.refresh();
     if (!keepLaps) {
-        state_.trackLaps.clear();
+        views_.trackLaps.clear();
         laps_.fill();
     }
     chart_.clear();
@@ -140,15 +140,15 @@ void CListPageWnd::clearViews(bool keepLaps) {
 }
 
 void CListPageWnd::showOpenedPoints() {
-    chart_.build(state_.trackPoints);
-    splits_.show(state_.trackPoints);
-    state_.mapPoints = ThinMapPoints(state_.trackPoints);
+    chart_.build(views_.trackPoints);
+    splits_.show(views_.trackPoints);
+    views_.mapPoints = ThinMapPoints(views_.trackPoints);
     putMapLine();
     playback_.reset();
 }
 
 void CListPageWnd::putMapLine() {
-    const Result<> written = WriteMapLine(mapLinePath, state_.mapPoints);
+    const Result<> written = WriteMapLine(mapLinePath, views_.mapPoints);
     if (written) return map_.putTKLine(mapLineUrl);
     // log.xml still holds the run before: no line rather than the wrong one.
     map_.clrTKLine();
@@ -157,10 +157,10 @@ void CListPageWnd::putMapLine() {
 
 void CListPageWnd::reloadDay() {
     routes_.hide();  // a day opened: the map of its runs again
-    state_.dayTracks.clear();
+    views_.dayTracks.clear();
     clearViews(false);
     const Result<> read =
-        TryDatabase([&] { state_.dayTracks = db_.tracksOfDay(calendar_.selectedDay()); });
+        TryDatabase([&] { views_.dayTracks = db_.tracksOfDay(calendar_.selectedDay()); });
     tracks_.fill();
     setTrackCount();
     if (!read) databaseFailed(read.reason);
@@ -171,11 +171,11 @@ void CListPageWnd::openRun() {
     if (mark < 0 || mark >= tracks_.count()) return;
     clearViews(false);
     tracks_.setOpenRow(mark);
-    const int tkid = state_.dayTracks[mark].objid;
+    const int tkid = views_.dayTracks[mark].objid;
     loadPoints(
         [&] {
-            state_.trackPoints = db_.trackPoints(tkid);
-            state_.trackLaps = db_.trackLaps(tkid);
+            views_.trackPoints = db_.trackPoints(tkid);
+            views_.trackLaps = db_.trackLaps(tkid);
         },
         true);
 }
@@ -188,7 +188,7 @@ void CListPageWnd::showDay(double day) {
 
 bool CListPageWnd::openStoredRun(int objid) {
     for (int row = 0; row < tracks_.count(); ++row) {
-        if (state_.dayTracks[row].objid != objid) continue;
+        if (views_.dayTracks[row].objid != objid) continue;
         engine_.widgets().setListSelection(kFrame, tracks_.ctl(), {row}, row);
         engine_.widgets().ensureListRowVisible(kFrame, tracks_.ctl(), row);
         openRun();
@@ -231,8 +231,8 @@ void CListPageWnd::openRouteRun(int objid) {
 }
 
 void CListPageWnd::showPoint(int sindex) {
-    if (sindex < 0 || sindex >= static_cast<int>(state_.trackPoints.size())) return;
-    const TrackPoint& p = state_.trackPoints[sindex];
+    if (sindex < 0 || sindex >= static_cast<int>(views_.trackPoints.size())) return;
+    const TrackPoint& p = views_.trackPoints[sindex];
     map_.setCenter(p.lat, p.lng, 18);
     map_.showAnimationPoint(p.lat, p.lng);
 }
@@ -240,9 +240,9 @@ void CListPageWnd::showPoint(int sindex) {
 void CListPageWnd::openLap() {
     const int mark = laps_.state().selectionMark;
     if (mark < 0 || mark >= laps_.count()) return;
-    const Lap lap = state_.trackLaps[mark];
+    const Lap lap = views_.trackLaps[mark];
     clearViews(true);
-    loadPoints([&] { state_.trackPoints = db_.lapPoints(lap.tkid, lap.si, lap.ei); }, false);
+    loadPoints([&] { views_.trackPoints = db_.lapPoints(lap.tkid, lap.si, lap.ei); }, false);
 }
 
 void CListPageWnd::deleteRuns() {
@@ -258,7 +258,7 @@ void CListPageWnd::deleteRuns() {
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
         const int row = *it;
         if (row < 0 || row >= tracks_.count()) continue;
-        const int objid = state_.dayTracks[row].objid;
+        const int objid = views_.dayTracks[row].objid;
         if (hadOpen && objid == openId) {
             tracks_.setOpenRow(-1);
             openId = 0;
@@ -269,7 +269,7 @@ void CListPageWnd::deleteRuns() {
             continue;  // still stored: its row stays
         }
         engine_.widgets().deleteListRow(kFrame, tracks_.ctl(), row);
-        auto& day = state_.dayTracks;
+        auto& day = views_.dayTracks;
         day.erase(std::remove_if(day.begin(), day.end(),
                                  [objid](const Track& t) { return t.objid == objid; }),
                   day.end());
@@ -277,7 +277,7 @@ void CListPageWnd::deleteRuns() {
     tracks_.refresh();
     int openRow = -1;
     for (int i = 0; hadOpen && openId != 0 && i < tracks_.count(); ++i)
-        if (state_.dayTracks[i].objid == openId) openRow = i;
+        if (views_.dayTracks[i].objid == openId) openRow = i;
     tracks_.setOpenRow(openRow);
     if (openRow < 0) {
         loop().post(handle(), WM_RELOAD_DAY);
@@ -313,7 +313,7 @@ void CListPageWnd::exportRun(const FileFormat& format) {
     // The exports write their file only once all points were read: a failed one leaves
     // nothing behind.
     const ExportResult r =
-        format.write({*path, state_.dayTracks[mark]}, db_, UtcOffsetMinutes(state_.settings));
+        format.write({*path, views_.dayTracks[mark]}, db_, UtcOffsetMinutes(state_.settings));
     if (!r) EndFailedOperation(engine_, loop(), FailedOperation::Export, r.reason);
 }
 
@@ -325,7 +325,7 @@ void CListPageWnd::saveTrackFile() {
     if (st.selectionMark < 0) return;
     std::vector<Track> chosen;
     for (int row : st.selected)
-        if (row >= 0 && row < tracks_.count()) chosen.push_back(state_.dayTracks[row]);
+        if (row >= 0 && row < tracks_.count()) chosen.push_back(views_.dayTracks[row]);
     // The file is replaced only when all of it was written.
     const SaveResult r = SaveTrackFile(*path, chosen, db_);
     if (!r) EndFailedOperation(engine_, loop(), FailedOperation::TrackFileSave, r.reason);
@@ -485,7 +485,7 @@ void CListPageWnd::onWidget(const WidgetEvent& e) {
             points_.onWidget(e);
             const int mark = points_.state().selectionMark;
             if (e.kind == K::Click && mark >= 0 && mark < points_.count()) {
-                const TrackPoint& p = state_.trackPoints[mark];
+                const TrackPoint& p = views_.trackPoints[mark];
                 map_.setCenter(p.lat, p.lng, 18);
                 map_.showAnimationPoint(p.lat, p.lng);
             }
@@ -503,7 +503,7 @@ std::int64_t CListPageWnd::onMessage(const Message& m) {
             // page that (re)loaded while a run is open gets its line again.
             engine_.input().enablePage("main", true);
             map_.setMapService(mapServiceReachable_);
-            if (tracks_.openTrack() && state_.mapPoints.size() > 1 && state_.trackPoints.size() > 1)
+            if (tracks_.openTrack() && views_.mapPoints.size() > 1 && views_.trackPoints.size() > 1)
                 putMapLine();
             break;
         case WM_MAP_SERVICE:

@@ -21,6 +21,7 @@
 #include "ui/map_probe.h"
 #include "ui/map_routes.h"
 #include "ui/point_list.h"
+#include "ui/run_views.h"
 #include "ui/split_table.h"
 #include "ui/track_chart_view.h"
 #include "ui/track_list.h"
@@ -42,6 +43,7 @@ class CListPageWnd : public MessageTarget, public PageHandler {
     void create();
 
     int currentLowerTab() const { return lowerTab_; }
+    RunViews& views() { return views_; }
     void switchLowerTab(int n);
 
     // How the loading dialog waits for its thread (tests make it short).
@@ -122,6 +124,7 @@ class CListPageWnd : public MessageTarget, public PageHandler {
     WindowHandle mainWnd_;
     TrackDatabase& db_;
     AppState& state_;
+    RunViews views_;
     int lowerTab_ = 1;
     CCalendarCtrl calendar_;
     CTrackList tracks_;

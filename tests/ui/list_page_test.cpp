@@ -186,7 +186,7 @@ TEST_F(ListPageTest, EmptyDatabaseHasNoMarksAndTodayWithoutRunsShowsZero) {
     start();
     for (const auto& c : page->calendar().cells()) EXPECT_EQ(c.marked, 0);
     EXPECT_EQ(engine.text(kPage, "tracknum"), "合計 0 履歴");
-    EXPECT_TRUE(state.dayTracks.empty());
+    EXPECT_TRUE(page->views().dayTracks.empty());
 }
 
 TEST_F(ListPageTest, MonthButtonsStepOverTheYearAndKeepTheRunList) {
@@ -198,7 +198,7 @@ TEST_F(ListPageTest, MonthButtonsStepOverTheYearAndKeepTheRunList) {
     EXPECT_EQ(engine.text(kPage, "calendardate"), "2015-12");
     EXPECT_EQ(page->calendar().selected(), -1);
     EXPECT_EQ(page->calendar().selectedDay(), 0.0);
-    EXPECT_EQ(state.dayTracks.size(), 1u);
+    EXPECT_EQ(page->views().dayTracks.size(), 1u);
     EXPECT_EQ(engine.text(kPage, "tracknum"), "合計 1 履歴");
     engine.click(kPage, "nextmon");
     EXPECT_EQ(engine.text(kPage, "calendardate"), "2016-01");
@@ -219,8 +219,8 @@ TEST_F(ListPageTest, ClickingADayReadsItsRunsInStartOrder) {
     size(CCalendarCtrl::kControl, 274, 150);
     clickDay(9);
     EXPECT_EQ(page->calendar().selected(), 9);
-    ASSERT_EQ(state.dayTracks.size(), 2u);
-    EXPECT_LT(state.dayTracks[0].stime, state.dayTracks[1].stime);
+    ASSERT_EQ(page->views().dayTracks.size(), 2u);
+    EXPECT_LT(page->views().dayTracks[0].stime, page->views().dayTracks[1].stime);
     EXPECT_EQ(engine.text(kPage, "tracknum"), "合計 2 履歴");
     EXPECT_EQ(engine.widgets().listState(kPage, CTrackList::kControl).count, 2);
 
@@ -228,9 +228,9 @@ TEST_F(ListPageTest, ClickingADayReadsItsRunsInStartOrder) {
     mouseDown(50, 5);
     EXPECT_EQ(page->calendar().selected(), 9);
     // the same day again reads again
-    state.dayTracks.clear();
+    page->views().dayTracks.clear();
     clickDay(9);
-    EXPECT_EQ(state.dayTracks.size(), 2u);
+    EXPECT_EQ(page->views().dayTracks.size(), 2u);
 }
 
 TEST_F(ListPageTest, RunRowsShowFormattedValues) {
@@ -269,8 +269,8 @@ TEST_F(ListPageTest, OpeningARunLoadsItsPointsAndLapsAndMarksItsRowAlone) {
     start();
     openRun(1);
     EXPECT_EQ(page->trackList().openRow(), 1);
-    EXPECT_EQ(state.trackPoints.size(), 25u);
-    EXPECT_EQ(state.trackLaps.size(), 3u);
+    EXPECT_EQ(page->views().trackPoints.size(), 25u);
+    EXPECT_EQ(page->views().trackLaps.size(), 3u);
     EXPECT_EQ(engine.widgets().listState(kPage, CPointList::kControl).count, 25);
     EXPECT_EQ(engine.widgets().listState(kPage, CLapList::kControl).count, 3);
     EXPECT_EQ(shown(), 1);
@@ -292,8 +292,8 @@ TEST_F(ListPageTest, OpeningARunLoadsItsPointsAndLapsAndMarksItsRowAlone) {
     // filling the run list again drops the marker
     page->reloadDay();
     EXPECT_EQ(page->trackList().openRow(), -1);
-    EXPECT_TRUE(state.trackPoints.empty());
-    EXPECT_TRUE(state.trackLaps.empty());
+    EXPECT_TRUE(page->views().trackPoints.empty());
+    EXPECT_TRUE(page->views().trackLaps.empty());
 }
 
 TEST_F(ListPageTest, OpeningALapNarrowsThePointsAndKeepsTheRun) {
@@ -302,10 +302,10 @@ TEST_F(ListPageTest, OpeningALapNarrowsThePointsAndKeepsTheRun) {
     openRun(0);
     engine.listSelect(kPage, CLapList::kControl, {1}, 1);
     listEvent(CLapList::kControl, K::DoubleClick, 1);
-    ASSERT_EQ(state.trackPoints.size(), 10u);
-    EXPECT_EQ(state.trackPoints.front().sindex, 10);
-    EXPECT_EQ(state.trackPoints.back().sindex, 19);
-    EXPECT_EQ(state.trackLaps.size(), 3u);
+    ASSERT_EQ(page->views().trackPoints.size(), 10u);
+    EXPECT_EQ(page->views().trackPoints.front().sindex, 10);
+    EXPECT_EQ(page->views().trackPoints.back().sindex, 19);
+    EXPECT_EQ(page->views().trackLaps.size(), 3u);
     EXPECT_EQ(page->trackList().openRow(), 0);
     EXPECT_EQ(shown(), 2);
 }
@@ -316,7 +316,7 @@ TEST_F(ListPageTest, DoubleClickWithoutSelectionDoesNothing) {
     listEvent(CTrackList::kControl, K::DoubleClick, 0);
     listEvent(CLapList::kControl, K::DoubleClick, 0);
     EXPECT_EQ(page->trackList().openRow(), -1);
-    EXPECT_TRUE(state.trackPoints.empty());
+    EXPECT_TRUE(page->views().trackPoints.empty());
     EXPECT_EQ(shown(), 0);
 }
 
@@ -324,7 +324,7 @@ TEST_F(ListPageTest, ARunOfOnePointFeedsNoChart) {
     storeRun(2016, 5, 10, 7, 30, 1);
     start();
     openRun(0);
-    EXPECT_EQ(state.trackPoints.size(), 1u);
+    EXPECT_EQ(page->views().trackPoints.size(), 1u);
     EXPECT_EQ(shown(), 0);
 }
 
@@ -353,7 +353,7 @@ TEST_F(ListPageTest, DeletingAnsweredNoChangesNothing) {
     engine.click(kPage, "ontkdel");
     loop.poll();
     EXPECT_EQ(db.allTracks().size(), 1u);
-    EXPECT_EQ(state.dayTracks.size(), 1u);
+    EXPECT_EQ(page->views().dayTracks.size(), 1u);
     EXPECT_EQ(engine.text(kPage, "tracknum"), "合計 1 履歴");
 }
 
@@ -369,10 +369,10 @@ TEST_F(ListPageTest, DeletingSelectedRunsKeepsTheOpenOneOpen) {
     loop.poll();
     ASSERT_EQ(db.allTracks().size(), 1u);
     EXPECT_EQ(db.allTracks()[0].objid, second);
-    ASSERT_EQ(state.dayTracks.size(), 1u);
-    EXPECT_EQ(state.dayTracks[0].objid, second);
+    ASSERT_EQ(page->views().dayTracks.size(), 1u);
+    EXPECT_EQ(page->views().dayTracks[0].objid, second);
     EXPECT_EQ(page->trackList().openRow(), 0);
-    EXPECT_EQ(state.trackPoints.size(), 30u);  // still open
+    EXPECT_EQ(page->views().trackPoints.size(), 30u);  // still open
     EXPECT_EQ(engine.text(kPage, "tracknum"), "合計 1 履歴");
     EXPECT_EQ(engine.widgets().listState(kPage, CTrackList::kControl).count, 1);
 }
@@ -388,8 +388,8 @@ TEST_F(ListPageTest, DeletingTheOpenRunClearsTheViewsAndTheDaysMark) {
     loop.poll();
     EXPECT_TRUE(db.allTracks().empty());
     EXPECT_TRUE(db.trackPoints(1).empty());
-    EXPECT_TRUE(state.dayTracks.empty());
-    EXPECT_TRUE(state.trackPoints.empty());
+    EXPECT_TRUE(page->views().dayTracks.empty());
+    EXPECT_TRUE(page->views().trackPoints.empty());
     EXPECT_EQ(page->trackList().openRow(), -1);
     EXPECT_EQ(page->calendar().cells()[16].marked, 0);
     EXPECT_EQ(engine.text(kPage, "tracknum"), "合計 0 履歴");
@@ -403,7 +403,7 @@ TEST_F(ListPageTest, DownloadDoneReadsTheDayAndTheMarksAgain) {
     done.id = WM_DOWNLOAD_DONE;
     loop.send(page->handle(), done);
     loop.poll();
-    EXPECT_EQ(state.dayTracks.size(), 1u);
+    EXPECT_EQ(page->views().dayTracks.size(), 1u);
     EXPECT_EQ(engine.text(kPage, "tracknum"), "合計 1 履歴");
     EXPECT_EQ(page->calendar().cells()[26].marked, 1);
     EXPECT_EQ(page->calendar().selected(), 16);

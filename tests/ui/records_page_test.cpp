@@ -98,7 +98,7 @@ TEST_F(RecordsPageTest, ABarShowsItsWeekAndABestOpensItsRun) {
     EXPECT_EQ(main().currentTab(), 1);
     CListPageWnd& list = *main().listPage();
     EXPECT_EQ(list.calendar().selectedDay(), OleDateFromFields(2026, 3, 2));
-    EXPECT_EQ(state.dayTracks.size(), 1u);
+    EXPECT_EQ(list.views().dayTracks.size(), 1u);
 
     engine.command("main", "tabrec");
     engine.clearOperations();
@@ -107,7 +107,7 @@ TEST_F(RecordsPageTest, ABarShowsItsWeekAndABestOpensItsRun) {
     EXPECT_EQ(main().currentTab(), 1);
     EXPECT_EQ(list.calendar().selectedDay(), OleDateFromFields(2025, 12, 31));
     ASSERT_NE(list.trackList().openTrack(), nullptr);
-    EXPECT_EQ(state.trackPoints.size(), 31u);
+    EXPECT_EQ(list.views().trackPoints.size(), 31u);
     EXPECT_EQ(list.splitTable().splits().size(), 3u);
     EXPECT_NE(engine.html(CListPageWnd::kFrame, "splitrows")
                   .find("<tr><td>3</td><td>0:04:30</td><td>04'30\"/km</td>"),
