@@ -134,8 +134,7 @@ std::vector<PeriodTotals> TotalsBy(const std::vector<Track>& runs, Period by) {
         switch (by) {
             case Period::Week: {
                 start = WeekStart(day);
-                const DateTimeFields s = OleDateToFields(start);
-                name = CFormat("%04d-%02d-%02d", s.year, s.month, s.day);
+                name = FormatDay(OleDateToFields(start));
                 break;
             }
             case Period::Month:
@@ -156,17 +155,6 @@ std::vector<PeriodTotals> TotalsBy(const std::vector<Track>& runs, Period by) {
     out.reserve(periods.size());
     for (auto& [start, p] : periods) out.push_back(std::move(p));
     return out;
-}
-
-std::string FormatHms(long long s) {
-    if (s < 0) s = 0;
-    return CFormat("%d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
-}
-
-std::string FormatPaceSeconds(long long seconds, double metres, PaceUnit unit) {
-    if (!(metres > 0)) return "-";
-    const long long s = std::llround(static_cast<double>(seconds) / (metres / unit.metres));
-    return CFormat("%d:%02d/%s", s / 60, s % 60, unit.name);
 }
 
 }  // namespace dorvath

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/track.h"
+#include "data/units.h"
 
 namespace dorvath {
 
@@ -75,16 +76,6 @@ struct Split {
 // last point.
 std::vector<Split> Splits(const std::vector<TimeAndDistance>& points, double splitMetres);
 std::vector<Split> Splits(const std::vector<TrackPoint>& points, double splitMetres);
-inline constexpr double kKilometre = 1000, kMile = 1609.344;
-
-// The unit a runner's splits and paces are in: kilometres, or miles with imperial units.
-struct PaceUnit {
-    double metres;
-    const char* name;  // "km", "mi"
-};
-inline constexpr PaceUnit kPerKilometre{kKilometre, "km"}, kPerMile{kMile, "mi"};
-// unit_system 1 is imperial; every other value keeps kilometres.
-constexpr PaceUnit PaceUnitOf(int unitSystem) { return unitSystem == 1 ? kPerMile : kPerKilometre; }
 
 // ---- totals ----
 
@@ -110,13 +101,5 @@ std::vector<PeriodTotals> TotalsBy(const std::vector<Track>& runs, Period by);
 double RunDay(double stime);
 // The Sunday (00:00) that starts the week of a day.
 double WeekStart(double day);
-
-// ---- texts ----
-
-// "H:MM:SS", hours unpadded.
-std::string FormatHms(long long seconds);
-// Seconds per unit with the unit, "4:59/km" or "8:02/mi", rounded to the second; "-"
-// without distance.
-std::string FormatPaceSeconds(long long seconds, double metres, PaceUnit unit);
 
 }  // namespace dorvath

@@ -65,10 +65,13 @@ DateTimeFields OleDateToFields(double date) {
     return f;
 }
 
+std::string FormatDay(const DateTimeFields& f) {
+    return CFormat("%04d-%02d-%02d", f.year, f.month, f.day);
+}
+
 std::string FormatDateTime(double date) {
-    DateTimeFields f = OleDateToFields(date);
-    return CFormat("%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute,
-                   f.second);
+    const DateTimeFields f = OleDateToFields(date);
+    return FormatDay(f) + CFormat(" %02d:%02d:%02d", f.hour, f.minute, f.second);
 }
 
 double PointDistance(double lat1, double lng1, double lat2, double lng2) {

@@ -62,6 +62,8 @@ DateTimeFields OleDateToFields(double date);
 double OleDateFromFields(int year, int month, int day, int hour = 0, int minute = 0,
                          int second = 0);
 
+// "YYYY-MM-DD" of a date's fields: the one spelling of a day, in every text and file name.
+std::string FormatDay(const DateTimeFields& f);
 // "YYYY-MM-DD HH:MM:SS" of a stored date.
 std::string FormatDateTime(double date);
 

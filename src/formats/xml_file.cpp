@@ -59,8 +59,7 @@ std::optional<int> ParseUtcOffset(const std::string& t) {
 
 std::string UtcTime(double date, int utcOffsetMinutes) {
     const DateTimeFields f = OleDateToFields(date - utcOffsetMinutes / 1440.0);
-    return CFormat("%04d-%02d-%02dT%02d:%02d:%02dZ", f.year, f.month, f.day, f.hour, f.minute,
-                   f.second);
+    return FormatDay(f) + CFormat("T%02d:%02d:%02dZ", f.hour, f.minute, f.second);
 }
 
 }  // namespace dorvath

@@ -12,15 +12,7 @@
 namespace dorvath {
 namespace {
 
-// A distance in the unit of the views, as a plain number (the chart's scale).
-double InUnits(double metres, const FormatSettings& fs) {
-    return fs.unitSystem == 1 ? metres * 3.28 / 5280 : metres / 1000;
-}
-
-std::string Date(double day) {
-    const DateTimeFields f = OleDateToFields(day);
-    return CFormat("%04d-%02d-%02d", f.year, f.month, f.day);
-}
+std::string Date(double day) { return FormatDay(OleDateToFields(day)); }
 
 }  // namespace
 
@@ -71,8 +63,9 @@ void CRecordsPageWnd::showTotals(const char* row, const Totals& t) {
     const std::string id = row;
     engine_.setText(kFrame, Id(id + "-runs"), CFormat("%d", t.runs));
     engine_.setText(kFrame, Id(id + "-dist"), FormatDistance(t.metres, fs));
-    engine_.setText(kFrame, Id(id + "-time"), FormatDuration(static_cast<int>(t.seconds)));
-    engine_.setText(kFrame, Id(id + "-pace"), FormatStretchPace(t.seconds, t.metres, fs));
+    engine_.setText(kFrame, Id(id + "-time"), FormatDuration(t.seconds));
+    engine_.setText(kFrame, Id(id + "-pace"),
+                    FormatStretchPace(t.seconds, t.metres, fs.paceUnit()));
 }
 
 void CRecordsPageWnd::showMonths(const std::vector<Track>& runs, const DateTimeFields& now) {
@@ -91,8 +84,8 @@ void CRecordsPageWnd::showMonths(const std::vector<Track>& runs, const DateTimeF
         const Totals& t = months[k];
         rows += CFormat("<tr><th>%04d-%02d</th><td>%d</td><td>%s</td><td>%s</td><td>%s</td></tr>",
                         m / 12, m % 12 + 1, t.runs, FormatDistance(t.metres, fs),
-                        FormatDuration(static_cast<int>(t.seconds)),
-                        FormatStretchPace(t.seconds, t.metres, fs));
+                        FormatDuration(t.seconds),
+                        FormatStretchPace(t.seconds, t.metres, fs.paceUnit()));
     }
     engine_.setHtml(kFrame, Id("monthrows"), rows);
 }
@@ -136,7 +129,8 @@ LineChart CRecordsPageWnd::weekChart() const {
     ChartSeries s;
     s.name = Tr("週の距離");
     s.color = kBarColor;
-    for (const Week& w : weeks_) s.values.push_back(InUnits(w.totals.metres, fs));
+    for (const Week& w : weeks_)
+        s.values.push_back(DistanceInUnits(w.totals.metres, fs.unitSystem));
     c.series.push_back(std::move(s));
     return c;
 }
@@ -151,7 +145,8 @@ void CRecordsPageWnd::showBests() {
         engine_.setText(kFrame, Id(id + "-time"), best ? FormatDuration(best->best.seconds) : "-");
         engine_.setText(
             kFrame, Id(id + "-pace"),
-            best ? FormatStretchPace(best->best.seconds, kEffortDistances[e].metres, fs) : "-");
+            best ? FormatStretchPace(best->best.seconds, kEffortDistances[e].metres, fs.paceUnit())
+                 : "-");
         engine_.setText(
             kFrame, Id(id + "-date"),
             best ? Date(best->run.stime) + " " + FormatClockMinutes(best->run.stime, fs) : "-");
@@ -166,12 +161,11 @@ void CRecordsPageWnd::weekTooltip(int week, int x, int y) {
     const FormatSettings fs = FormatSettings::of(settings_);
     const Week& w = weeks_[week];
     const Totals& t = w.totals;
-    engine_.widgets().tooltip(
-        kFrame, kWeekChart,
-        TrFormat("%s からの週\n%d 回  %s\n%s  %s", Date(w.start), t.runs,
-                 FormatDistance(t.metres, fs), FormatDuration(static_cast<int>(t.seconds)),
-                 FormatStretchPace(t.seconds, t.metres, fs)),
-        x, y);
+    engine_.widgets().tooltip(kFrame, kWeekChart,
+                              TrFormat("%s からの週\n%d 回  %s\n%s  %s", Date(w.start), t.runs,
+                                       FormatDistance(t.metres, fs), FormatDuration(t.seconds),
+                                       FormatStretchPace(t.seconds, t.metres, fs.paceUnit())),
+                              x, y);
 }
 
 void CRecordsPageWnd::fillMissingBests() {

@@ -21,7 +21,8 @@ void CSplitTable::draw() {
     std::string rows;
     for (const Split& s : splits_)
         rows += CFormat("<tr><td>%d</td><td>%s</td><td>%s</td><td>%s</td></tr>", s.number,
-                        FormatDuration(s.seconds), FormatStretchPace(s.seconds, s.metres, fs),
+                        FormatDuration(s.seconds),
+                        FormatStretchPace(s.seconds, s.metres, fs.paceUnit()),
                         FormatDistance(s.metres, fs));
     engine_.setHtml(frame_, Id("splitrows"), rows);
 }

@@ -17,8 +17,6 @@ constexpr double kMinSpacingMetres = 5;
 constexpr int kChartPoints = 1000;
 constexpr double kMetricSteps[] = {10, 20, 50, 100, 200, 250, 500, 1000};
 constexpr double kFeetSteps[] = {528, 1056, 2640, 5280, 10560, 13200, 26400, 52800};
-constexpr double kFeetPerMetre = 3.28;  // as the distance texts convert
-constexpr double kFeetPerMile = 5280;
 constexpr int kMinLabels = 8, kMaxLabels = 15;
 // Stand-in for the library font "mingliu.ttc": a CJK font the setup installs.
 constexpr const char* kChartFont =
@@ -83,7 +81,7 @@ ChartModel MakeChartModel(const std::vector<TrackPoint>& loaded, int unitSystem)
 
     const bool imperial = unitSystem == 1;
     // Imperial axes are laid out in feet and labelled in miles.
-    const double distance = imperial ? m.distance * kFeetPerMetre : m.distance;
+    const double distance = imperial ? m.distance * kViewFeetPerMetre : m.distance;
     const double unitsPerLabel = imperial ? kFeetPerMile : 1000;
     LabelScale scale;
     if (distance > 0 && std::isfinite(distance)) {

@@ -44,20 +44,20 @@ Pace PaceFromSpeed(double kmh) {
 
 std::string FormatDistance(double metres, const FormatSettings& s) {
     if (s.unitSystem == 0) return CFormat("%.2f km", metres / 1000.0);
-    if (s.unitSystem == 1) return CFormat("%.2f mi", metres * 3.28 / 5280.0);
+    if (s.unitSystem == 1) return CFormat("%.2f mi", DistanceInUnits(metres, 1));
     return {};
 }
 
 std::string FormatSpeed(double kmh, const FormatSettings& s) {
     if (kmh < 1.0) kmh = 0.0;
     if (s.unitSystem == 0) return CFormat("%.1f km/h", kmh);
-    if (s.unitSystem == 1) return CFormat("%.1f mi/h", kmh * 0.621371192);
+    if (s.unitSystem == 1) return CFormat("%.1f mi/h", kmh * kMilesPerKilometre);
     return {};
 }
 
 std::string FormatAltitude(double metres, const FormatSettings& s) {
     if (s.unitSystem == 0) return CFormat("%d m", static_cast<long long>(metres));
-    if (s.unitSystem == 1) return CFormat("%d ft", static_cast<long long>(metres / 0.3048));
+    if (s.unitSystem == 1) return CFormat("%d ft", static_cast<long long>(metres / kMetresPerFoot));
     return {};
 }
 
@@ -66,10 +66,10 @@ std::string FormatPace(double kmh) {
     return CFormat("%02d'%02d\"", p.minutes, p.seconds);
 }
 
-std::string FormatStretchPace(long long seconds, double metres, const FormatSettings& fs) {
+std::string FormatStretchPace(long long seconds, double metres, PaceUnit unit, PaceStyle style) {
     if (!(metres > 0)) return "-";
-    const PaceUnit unit = fs.paceUnit();
     const long long s = std::llround(static_cast<double>(seconds) / (metres / unit.metres));
+    if (style == PaceStyle::Terminal) return CFormat("%d:%02d/%s", s / 60, s % 60, unit.name);
     return CFormat("%02d'%02d\"/%s", s / 60, s % 60, unit.name);
 }
 
@@ -88,12 +88,12 @@ std::string FormatClockMinutes(double oleDate, const FormatSettings& s) {
 std::string FormatDateAndTime(double oleDate, const FormatSettings& s) {
     DateTimeFields f = OleDateToFields(oleDate);
     ClockHour h = HourFor(f.hour, s);
-    return CFormat("%04d-%02d-%02d %s%02d:%02d:%02d", f.year, f.month, f.day, h.prefix, h.hour,
-                   f.minute, f.second);
+    return FormatDay(f) + CFormat(" %s%02d:%02d:%02d", h.prefix, h.hour, f.minute, f.second);
 }
 
-std::string FormatDuration(int seconds) {
-    return CFormat("%d:%02d:%02d", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
+std::string FormatDuration(long long seconds) {
+    if (seconds < 0) seconds = 0;
+    return CFormat("%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
 }
 
 std::string FormatLapLabel(int lapNumber, int seconds) {

@@ -26,13 +26,15 @@ std::string FormatDistance(double metres, const FormatSettings& s);
 std::string FormatSpeed(double kmh, const FormatSettings& s);
 std::string FormatAltitude(double metres, const FormatSettings& s);
 std::string FormatPace(double kmh);  // always per kilometre
-// The pace of a stretch, seconds over metres, in the runner's unit as the views write it
-// (05'32"/km, 08'55"/mi); "-" without distance.
-std::string FormatStretchPace(long long seconds, double metres, const FormatSettings& s);
+// The pace of a stretch, seconds over metres, rounded to the second: as the views write
+// it (05'32"/km, 08'55"/mi) or as a terminal prints it (5:32/km); "-" without distance.
+enum class PaceStyle { View, Terminal };
+std::string FormatStretchPace(long long seconds, double metres, PaceUnit unit,
+                              PaceStyle style = PaceStyle::View);
 std::string FormatClockSeconds(double oleDate, const FormatSettings& s);
 std::string FormatClockMinutes(double oleDate, const FormatSettings& s);
 std::string FormatDateAndTime(double oleDate, const FormatSettings& s);
-std::string FormatDuration(int seconds);
+std::string FormatDuration(long long seconds);           // "H:MM:SS", hours unpadded
 std::string FormatLapLabel(int lapNumber, int seconds);  // lapNumber from 1
 std::string FormatEnergy(int kcal);
 std::string FormatCoordinate(double degrees);

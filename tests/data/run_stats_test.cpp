@@ -113,10 +113,6 @@ TEST(Splits, KilometresOrMilesTheLastOneShorter) {
     EXPECT_EQ(miles[0].seconds, 7 * 60);
     EXPECT_DOUBLE_EQ(miles[1].metres, 1500);
     EXPECT_DOUBLE_EQ(miles[2].metres, 1250);
-    EXPECT_EQ(FormatPaceSeconds(miles[0].seconds, miles[0].metres, kPerKilometre), "4:00/km");
-    EXPECT_EQ(FormatPaceSeconds(miles[0].seconds, miles[0].metres, kPerMile), "6:26/mi");
-    EXPECT_EQ(FormatPaceSeconds(125, 0, kPerMile), "-");
-    EXPECT_EQ(FormatHms(36061), "10:01:01");
 }
 
 TEST(Totals, ARunBelongsToTheDayOfItsStartAndWeeksStartOnSunday) {
@@ -143,7 +139,6 @@ TEST(Totals, ARunBelongsToTheDayOfItsStartAndWeeksStartOnSunday) {
     EXPECT_EQ(months[0].period, "2025-12");
     EXPECT_EQ(months[1].totals.runs, 3);
     EXPECT_EQ(TotalsBy(runs, Period::Year).back().period, "2026");
-    EXPECT_EQ(FormatPaceSeconds(5400, 8000, kPerKilometre), "11:15/km");
 }
 
 TEST(StoredBests, KeptWithTheirRunFoundAgainForOlderRunsAndTiedToTheFirstRun) {

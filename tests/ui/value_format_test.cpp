@@ -36,8 +36,12 @@ TEST(ValueFormatUnits, AnUnknownUnitSystemGivesNoText) {
     EXPECT_EQ(FormatAltitude(10, odd), "");
     EXPECT_EQ(FormatPace(12), "05'00\"");  // the specified pace has no unit choice
     // Ours follow the units: a stretch's pace per km, or per mile when imperial.
-    EXPECT_EQ(FormatStretchPace(300, 1000, odd), "05'00\"/km");
-    EXPECT_EQ(FormatStretchPace(482, kMile, FormatSettings{1, 0}), "08'02\"/mi");
+    EXPECT_EQ(FormatStretchPace(300, 1000, odd.paceUnit()), "05'00\"/km");
+    EXPECT_EQ(FormatStretchPace(482, kMile, FormatSettings{1, 0}.paceUnit()), "08'02\"/mi");
+    // A terminal's: 420 s over 1750 m.
+    EXPECT_EQ(FormatStretchPace(420, 1750, kPerKilometre, PaceStyle::Terminal), "4:00/km");
+    EXPECT_EQ(FormatStretchPace(420, 1750, kPerMile, PaceStyle::Terminal), "6:26/mi");
+    EXPECT_EQ(FormatStretchPace(125, 0, kPerMile, PaceStyle::Terminal), "-");
 }
 
 TEST(ValueFormatUnits, TheSettingsBlockChoosesTheUnits) {
@@ -87,6 +91,7 @@ TEST(ValueFormatOther, DurationsLapLabelsEnergyAndCoordinates) {
     EXPECT_EQ(FormatDuration(3725), "1:02:05");
     EXPECT_EQ(FormatDuration(36000), "10:00:00");
     EXPECT_EQ(FormatDuration(0), "0:00:00");
+    EXPECT_EQ(FormatDuration(-5), "0:00:00");
     EXPECT_EQ(FormatLapLabel(1, 305), "L01 0:05:05");
     EXPECT_EQ(FormatLapLabel(12, 60), "L12 0:01:00");
     EXPECT_EQ(FormatEnergy(321), "321 kcal");

@@ -11,6 +11,7 @@
 #include "data/c_format.h"
 #include "data/run_stats.h"
 #include "data/track_database.h"
+#include "ui/value_format.h"
 
 namespace dorvath {
 namespace {
@@ -43,7 +44,8 @@ int StatsCommand(Program& program, const std::vector<std::string>& args) {
     for (const PeriodTotals& p : TotalsBy(program.db.allTracks(), period)) {
         const Totals& t = p.totals;
         out += CFormat("%s\t%d\t%.2f\t%s\t%s\n", p.period, t.runs, t.metres / 1000,
-                       FormatHms(t.seconds), FormatPaceSeconds(t.seconds, t.metres, unit));
+                       FormatDuration(t.seconds),
+                       FormatStretchPace(t.seconds, t.metres, unit, PaceStyle::Terminal));
     }
     Print(out);
     return 0;
@@ -59,7 +61,7 @@ int BestsCommand(Program& program, const std::vector<std::string>& args) {
     std::string out;
     for (const TrackDatabase::OverallBest& b : program.db.overallBests())
         out += CFormat("%s\t%s\t%d\t%s\n", kEffortDistances[b.effort].name,
-                       FormatHms(b.best.seconds), b.run.objid, FormatDateTime(b.run.stime));
+                       FormatDuration(b.best.seconds), b.run.objid, FormatDateTime(b.run.stime));
     Print(out);
     return 0;
 }
@@ -92,8 +94,8 @@ int SplitsCommand(Program& program, const std::vector<std::string>& args) {
     }
     std::string out;
     for (const Split& s : Splits(program.db.timesAndDistances(run->objid), unit.metres))
-        out += CFormat("%d\t%s\t%s\t%.0f\n", s.number, FormatHms(s.seconds),
-                       FormatPaceSeconds(s.seconds, s.metres, unit), s.metres);
+        out += CFormat("%d\t%s\t%s\t%.0f\n", s.number, FormatDuration(s.seconds),
+                       FormatStretchPace(s.seconds, s.metres, unit, PaceStyle::Terminal), s.metres);
     Print(out);
     return 0;
 }

@@ -86,7 +86,7 @@ Result<ExportArgs> Parse(const std::vector<std::string>& args) {
 // "2026-12-07_0625": the run's start as stored.
 std::string FileStem(const Track& run) {
     const DateTimeFields f = OleDateToFields(run.stime);
-    return CFormat("%04d-%02d-%02d_%02d%02d", f.year, f.month, f.day, f.hour, f.minute);
+    return FormatDay(f) + CFormat("_%02d%02d", f.hour, f.minute);
 }
 
 int ExportMany(const ExportArgs& a, TrackDatabase& db, int utcOffset) {
