@@ -8,28 +8,22 @@ namespace dorvath {
 
 void BuildGpx(const std::vector<TrackPoint>& points, int utcOffsetMinutes, TiXmlDocument& doc) {
     AddXmlDeclaration(doc);
-    auto* gpx = new TiXmlElement("gpx");
-    doc.LinkEndChild(gpx);
+    TiXmlElement* gpx = AddElement(&doc, "gpx");
     gpx->SetAttribute("xmlns:xsi", kXsiNamespace);
     gpx->SetAttribute("xmlns:xsd", kXsdNamespace);
     gpx->SetAttribute("version", "1.1");
     gpx->SetAttribute("creator", "Quorrel v1.0");
     gpx->SetAttribute("xmlns", kGpxNamespace);
-    gpx->LinkEndChild(new TiXmlElement("metadata"));
-    auto* trk = new TiXmlElement("trk");
-    gpx->LinkEndChild(trk);
-    trk->LinkEndChild(new TiXmlElement("name"));
-    trk->LinkEndChild(new TiXmlElement("cmt"));
-    auto* seg = new TiXmlElement("trkseg");
-    trk->LinkEndChild(seg);
+    AddElement(gpx, "metadata");
+    TiXmlElement* trk = AddElement(gpx, "trk");
+    AddElement(trk, "name");
+    AddElement(trk, "cmt");
+    TiXmlElement* seg = AddElement(trk, "trkseg");
     for (const TrackPoint& p : points) {
-        auto* pt = new TiXmlElement("trkpt");
-        seg->LinkEndChild(pt);
+        TiXmlElement* pt = AddElement(seg, "trkpt");
         pt->SetAttribute("lat", CFormat("%f", p.lat));
         pt->SetAttribute("lon", CFormat("%f", p.lng));
-        auto* time = new TiXmlElement("time");
-        pt->LinkEndChild(time);
-        time->LinkEndChild(new TiXmlText(UtcTime(p.time, utcOffsetMinutes)));
+        AddElement(pt, "time", UtcTime(p.time, utcOffsetMinutes));
     }
 }
 

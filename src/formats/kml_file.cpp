@@ -6,17 +6,6 @@
 #include "formats/xml_file.h"
 
 namespace dorvath {
-namespace {
-
-TiXmlElement* AddTextElement(TiXmlElement* parent, const char* name, const std::string& text) {
-    auto* e = new TiXmlElement(name);
-    parent->LinkEndChild(e);
-    e->LinkEndChild(new TiXmlText(text));
-    return e;
-}
-
-}  // namespace
-
 std::string KmlCoordinates(const std::vector<TrackPoint>& points) {
     std::string text;
     text.reserve(points.size() * 22);
@@ -26,31 +15,25 @@ std::string KmlCoordinates(const std::vector<TrackPoint>& points) {
 
 void BuildKml(const std::vector<TrackPoint>& points, TiXmlDocument& doc) {
     AddXmlDeclaration(doc);
-    auto* kml = new TiXmlElement("kml");
-    doc.LinkEndChild(kml);
+    TiXmlElement* kml = AddElement(&doc, "kml");
     kml->SetAttribute("xmlns", kKmlNamespace);
-    auto* document = new TiXmlElement("Document");
-    kml->LinkEndChild(document);
+    TiXmlElement* document = AddElement(kml, "Document");
 
-    auto* style = new TiXmlElement("Style");
-    document->LinkEndChild(style);
+    TiXmlElement* style = AddElement(document, "Style");
     style->SetAttribute("id", "retrace_style");
     style->SetAttribute("xmlns", "");
-    auto* line = new TiXmlElement("LineStyle");
-    style->LinkEndChild(line);
-    AddTextElement(line, "color", "7fff0000");
-    AddTextElement(line, "width", "4");
+    TiXmlElement* line = AddElement(style, "LineStyle");
+    AddElement(line, "color", "7fff0000");
+    AddElement(line, "width", "4");
 
-    auto* placemark = new TiXmlElement("Placemark");
-    document->LinkEndChild(placemark);
-    AddTextElement(placemark, "name", "track");
-    AddTextElement(placemark, "styleUrl", "retrace_style");
-    auto* lineString = new TiXmlElement("LineString");
-    placemark->LinkEndChild(lineString);
-    AddTextElement(lineString, "tessellate", "1");
+    TiXmlElement* placemark = AddElement(document, "Placemark");
+    AddElement(placemark, "name", "track");
+    AddElement(placemark, "styleUrl", "retrace_style");
+    TiXmlElement* lineString = AddElement(placemark, "LineString");
+    AddElement(lineString, "tessellate", "1");
     // Always one text node, even an empty one, so that a run without points still gives
     // a coordinates element with its own end tag.
-    AddTextElement(lineString, "coordinates", KmlCoordinates(points));
+    AddElement(lineString, "coordinates", KmlCoordinates(points));
 }
 
 std::string KmlText(const std::vector<TrackPoint>& points) { return XmlText(points, BuildKml); }

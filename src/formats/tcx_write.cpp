@@ -13,35 +13,28 @@
 namespace dorvath {
 namespace {
 
-TiXmlElement* Add(TiXmlElement* parent, const char* name, const std::string& text = {}) {
-    auto* e = new TiXmlElement(name);
-    if (!text.empty()) e->LinkEndChild(new TiXmlText(text));
-    parent->LinkEndChild(e);
-    return e;
-}
-
 // One Lap element: its summary, then its points (first .. end, exclusive).
 void AddLap(TiXmlElement* activity, const std::vector<TrackPoint>& points, size_t first, size_t end,
             double startTime, int seconds, double metres, int kcal, int offset) {
-    auto* lap = Add(activity, "Lap");
+    auto* lap = AddElement(activity, "Lap");
     lap->SetAttribute("StartTime", UtcTime(first < end ? points[first].time : startTime, offset));
-    Add(lap, "TotalTimeSeconds", CFormat("%d", std::max(0, seconds)));
-    Add(lap, "DistanceMeters", CFormat("%.1f", std::max(0.0, metres)));
-    Add(lap, "Calories", CFormat("%d", std::clamp(kcal, 0, 65535)));  // an unsigned short
-    Add(lap, "Intensity", "Active");
-    Add(lap, "TriggerMethod", "Manual");
+    AddElement(lap, "TotalTimeSeconds", CFormat("%d", std::max(0, seconds)));
+    AddElement(lap, "DistanceMeters", CFormat("%.1f", std::max(0.0, metres)));
+    AddElement(lap, "Calories", CFormat("%d", std::clamp(kcal, 0, 65535)));  // an unsigned short
+    AddElement(lap, "Intensity", "Active");
+    AddElement(lap, "TriggerMethod", "Manual");
     if (first >= end) return;
-    auto* track = Add(lap, "Track");
+    auto* track = AddElement(lap, "Track");
     const double origin = points.front().dist;
     for (size_t i = first; i < end; ++i) {
         const TrackPoint& p = points[i];
-        auto* tp = Add(track, "Trackpoint");
-        Add(tp, "Time", UtcTime(p.time, offset));
-        auto* pos = Add(tp, "Position");
-        Add(pos, "LatitudeDegrees", CFormat("%.6f", p.lat));
-        Add(pos, "LongitudeDegrees", CFormat("%.6f", p.lng));
-        Add(tp, "AltitudeMeters", CFormat("%.1f", p.atli));
-        Add(tp, "DistanceMeters", CFormat("%.1f", p.dist - origin));
+        auto* tp = AddElement(track, "Trackpoint");
+        AddElement(tp, "Time", UtcTime(p.time, offset));
+        auto* pos = AddElement(tp, "Position");
+        AddElement(pos, "LatitudeDegrees", CFormat("%.6f", p.lat));
+        AddElement(pos, "LongitudeDegrees", CFormat("%.6f", p.lng));
+        AddElement(tp, "AltitudeMeters", CFormat("%.1f", p.atli));
+        AddElement(tp, "DistanceMeters", CFormat("%.1f", p.dist - origin));
     }
 }
 
@@ -50,12 +43,11 @@ void AddLap(TiXmlElement* activity, const std::vector<TrackPoint>& points, size_
 void BuildTcx(const Track& run, const std::vector<TrackPoint>& points, const std::vector<Lap>& laps,
               int offset, TiXmlDocument& doc) {
     AddXmlDeclaration(doc);
-    auto* root = new TiXmlElement("TrainingCenterDatabase");
-    doc.LinkEndChild(root);
+    TiXmlElement* root = AddElement(&doc, "TrainingCenterDatabase");
     root->SetAttribute("xmlns", kTcxNamespace);
-    auto* activity = Add(Add(root, "Activities"), "Activity");
+    auto* activity = AddElement(AddElement(root, "Activities"), "Activity");
     activity->SetAttribute("Sport", "Running");
-    Add(activity, "Id", UtcTime(run.stime, offset));
+    AddElement(activity, "Id", UtcTime(run.stime, offset));
     for (const LapSpan& l : LapSpans(run, points, laps))
         AddLap(activity, points, l.first, l.end, l.startTime, l.seconds, l.metres, l.kcal, offset);
 }

@@ -23,6 +23,18 @@ std::unique_ptr<TiXmlPrinter> Printed(const TiXmlDocument& doc) {
 
 }  // namespace
 
+TiXmlElement* AddElement(TiXmlNode* parent, const char* name) {
+    auto* e = new TiXmlElement(name);
+    parent->LinkEndChild(e);
+    return e;
+}
+
+TiXmlElement* AddElement(TiXmlNode* parent, const char* name, const std::string& text) {
+    TiXmlElement* e = AddElement(parent, name);
+    e->LinkEndChild(new TiXmlText(text));
+    return e;
+}
+
 void AddXmlDeclaration(TiXmlDocument& doc) {
     doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
 }

@@ -14,6 +14,8 @@
 #include "formats/export_request.h"
 
 class TiXmlDocument;
+class TiXmlElement;
+class TiXmlNode;
 
 namespace dorvath {
 
@@ -30,6 +32,10 @@ std::string UtcTime(double date, int utcOffsetMinutes);
 
 // A document holding only the declaration version="1.0" encoding="UTF-8".
 void AddXmlDeclaration(TiXmlDocument& doc);
+// A child element at the end of parent: <name /> or, with a text, <name>text</name> (an
+// empty text too).
+TiXmlElement* AddElement(TiXmlNode* parent, const char* name);
+TiXmlElement* AddElement(TiXmlNode* parent, const char* name, const std::string& text);
 
 std::string PrintXml(const TiXmlDocument& doc);
 
