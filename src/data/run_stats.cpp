@@ -124,37 +124,83 @@ double WeekStart(double day) {
     return OleDateFromFields(f.year, f.month, f.day) - f.dayOfWeek;
 }
 
+namespace {
+
+// Periods counted in whole numbers, one more each period: weeks from the Sunday of OLE day
+// 1, months from year 0, years.
+long PeriodIndex(double day, Period by) {
+    const DateTimeFields f = OleDateToFields(day);
+    switch (by) {
+        case Period::Week:
+            return std::lround(std::floor((WeekStart(day) - 1) / 7));
+        case Period::Month:
+            return f.year * 12L + f.month - 1;
+        case Period::Year:
+            break;
+    }
+    return f.year;
+}
+
+PeriodTotals EmptyPeriod(long index, Period by) {
+    PeriodTotals p;
+    switch (by) {
+        case Period::Week:
+            p.start = static_cast<double>(index) * 7 + 1;
+            p.period = FormatDay(OleDateToFields(p.start));
+            break;
+        case Period::Month: {
+            const int year = static_cast<int>(index / 12), month = static_cast<int>(index % 12) + 1;
+            p.start = OleDateFromFields(year, month, 1);
+            p.period = CFormat("%04d-%02d", year, month);
+            break;
+        }
+        case Period::Year:
+            p.start = OleDateFromFields(static_cast<int>(index), 1, 1);
+            p.period = CFormat("%04d", index);
+            break;
+    }
+    return p;
+}
+
+void AddTo(PeriodTotals& p, const Track& run, double day) {
+    Add(p.totals, run);
+    if (p.firstRunDay == 0 || day < p.firstRunDay) p.firstRunDay = day;
+}
+
+}  // namespace
+
 std::vector<PeriodTotals> TotalsBy(const std::vector<Track>& runs, Period by) {
-    std::map<double, PeriodTotals> periods;
+    std::map<long, PeriodTotals> periods;
     for (const Track& run : runs) {
         const double day = RunDay(run.stime);
-        const DateTimeFields f = OleDateToFields(day);
-        double start = 0;
-        std::string name;
-        switch (by) {
-            case Period::Week: {
-                start = WeekStart(day);
-                name = FormatDay(OleDateToFields(start));
-                break;
-            }
-            case Period::Month:
-                start = OleDateFromFields(f.year, f.month, 1);
-                name = CFormat("%04d-%02d", f.year, f.month);
-                break;
-            case Period::Year:
-                start = OleDateFromFields(f.year, 1, 1);
-                name = CFormat("%04d", f.year);
-                break;
-        }
-        PeriodTotals& p = periods[start];
-        p.period = name;
-        p.start = start;
-        Add(p.totals, run);
+        const long k = PeriodIndex(day, by);
+        auto it = periods.find(k);
+        if (it == periods.end()) it = periods.emplace(k, EmptyPeriod(k, by)).first;
+        AddTo(it->second, run, day);
     }
     std::vector<PeriodTotals> out;
     out.reserve(periods.size());
-    for (auto& [start, p] : periods) out.push_back(std::move(p));
+    for (auto& [k, p] : periods) out.push_back(std::move(p));
     return out;
+}
+
+std::vector<PeriodTotals> TotalsBy(const std::vector<Track>& runs, Period by, double from,
+                                   double to) {
+    const long first = PeriodIndex(from, by), last = PeriodIndex(to, by);
+    std::vector<PeriodTotals> out;
+    for (long k = first; k <= last; ++k) out.push_back(EmptyPeriod(k, by));
+    for (const Track& run : runs) {
+        const double day = RunDay(run.stime);
+        const long k = PeriodIndex(day, by);
+        if (k >= first && k <= last) AddTo(out[static_cast<size_t>(k - first)], run, day);
+    }
+    return out;
+}
+
+Totals TotalOf(const std::vector<Track>& runs) {
+    Totals all;
+    for (const Track& run : runs) Add(all, run);
+    return all;
 }
 
 }  // namespace dorvath

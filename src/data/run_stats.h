@@ -93,9 +93,15 @@ struct PeriodTotals {
     std::string period;  // "YYYY-MM-DD" of the week's Sunday, "YYYY-MM" or "YYYY"
     double start = 0;    // the period's first day (OLE date at 00:00)
     Totals totals;
+    double firstRunDay = 0;  // the day of its first run; 0 without one
 };
 // Periods that have runs, oldest first.
 std::vector<PeriodTotals> TotalsBy(const std::vector<Track>& runs, Period by);
+// Every period from the one holding the day `from` to the one holding `to`, oldest first,
+// those without runs too.
+std::vector<PeriodTotals> TotalsBy(const std::vector<Track>& runs, Period by, double from,
+                                   double to);
+Totals TotalOf(const std::vector<Track>& runs);
 
 // The day (00:00) a run belongs to: that of its stime, rounded to the second.
 double RunDay(double stime);

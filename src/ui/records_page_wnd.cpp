@@ -36,25 +36,12 @@ void CRecordsPageWnd::refresh() {
         return;
     const DateTimeFields now = today();
     const double day = OleDateFromFields(now.year, now.month, now.day);
-    const double week = WeekStart(day), month = OleDateFromFields(now.year, now.month, 1),
-                 nextMonth = now.month == 12 ? OleDateFromFields(now.year + 1, 1, 1)
-                                             : OleDateFromFields(now.year, now.month + 1, 1),
-                 year = OleDateFromFields(now.year, 1, 1),
-                 nextYear = OleDateFromFields(now.year + 1, 1, 1);
-    Totals thisWeek, thisMonth, thisYear, all;
-    for (const Track& run : runs) {
-        const double d = RunDay(run.stime);
-        Add(all, run);
-        if (d >= year && d < nextYear) Add(thisYear, run);
-        if (d >= month && d < nextMonth) Add(thisMonth, run);
-        if (d >= week && d < week + 7) Add(thisWeek, run);
-    }
-    showTotals("week", thisWeek);
-    showTotals("month", thisMonth);
-    showTotals("year", thisYear);
-    showTotals("all", all);
-    showMonths(runs, now);
-    showWeeks(runs, week);
+    showTotals("week", TotalsBy(runs, Period::Week, day, day).front().totals);
+    showTotals("month", TotalsBy(runs, Period::Month, day, day).front().totals);
+    showTotals("year", TotalsBy(runs, Period::Year, day, day).front().totals);
+    showTotals("all", TotalOf(runs));
+    showMonths(runs, day);
+    showWeeks(runs, day);
     showBests();
 }
 
@@ -68,40 +55,25 @@ void CRecordsPageWnd::showTotals(const char* row, const Totals& t) {
                     FormatStretchPace(t.seconds, t.metres, fs.paceUnit()));
 }
 
-void CRecordsPageWnd::showMonths(const std::vector<Track>& runs, const DateTimeFields& now) {
-    // Newest first, this month included.
-    std::vector<Totals> months(kMonths);
-    const int current = now.year * 12 + now.month - 1;
-    for (const Track& run : runs) {
-        const DateTimeFields f = OleDateToFields(RunDay(run.stime));
-        const int back = current - (f.year * 12 + f.month - 1);
-        if (back >= 0 && back < kMonths) Add(months[back], run);
-    }
+void CRecordsPageWnd::showMonths(const std::vector<Track>& runs, double today) {
+    const DateTimeFields now = OleDateToFields(today);
+    const double first =
+        OleDateFromFields(now.month == 12 ? now.year : now.year - 1, now.month % 12 + 1, 1);
+    const std::vector<PeriodTotals> months = TotalsBy(runs, Period::Month, first, today);
     const FormatSettings fs = FormatSettings::of(settings_);
     std::string rows;
-    for (int k = 0; k < kMonths; ++k) {
-        const int m = current - k;
-        const Totals& t = months[k];
-        rows += CFormat("<tr><th>%04d-%02d</th><td>%d</td><td>%s</td><td>%s</td><td>%s</td></tr>",
-                        m / 12, m % 12 + 1, t.runs, FormatDistance(t.metres, fs),
-                        FormatDuration(t.seconds),
+    // Newest first, this month included.
+    for (auto m = months.rbegin(); m != months.rend(); ++m) {
+        const Totals& t = m->totals;
+        rows += CFormat("<tr><th>%s</th><td>%d</td><td>%s</td><td>%s</td><td>%s</td></tr>",
+                        m->period, t.runs, FormatDistance(t.metres, fs), FormatDuration(t.seconds),
                         FormatStretchPace(t.seconds, t.metres, fs.paceUnit()));
     }
     engine_.setHtml(kFrame, Id("monthrows"), rows);
 }
 
-void CRecordsPageWnd::showWeeks(const std::vector<Track>& runs, double thisWeek) {
-    weeks_.assign(kWeeks, Week{});
-    const double first = thisWeek - 7.0 * (kWeeks - 1);
-    for (int k = 0; k < kWeeks; ++k) weeks_[k].start = first + 7.0 * k;
-    for (const Track& run : runs) {
-        const double day = RunDay(run.stime);
-        const double k = (WeekStart(day) - first) / 7.0;
-        if (k < -0.5 || k > kWeeks - 0.5) continue;
-        Week& w = weeks_[static_cast<int>(k + 0.5)];
-        Add(w.totals, run);
-        if (w.firstRunDay == 0 || day < w.firstRunDay) w.firstRunDay = day;
-    }
+void CRecordsPageWnd::showWeeks(const std::vector<Track>& runs, double today) {
+    weeks_ = TotalsBy(runs, Period::Week, today - 7.0 * (kWeeks - 1), today);
     hotWeek_ = -1;
     engine_.widgets().drawChart(kFrame, kWeekChart, weekChart());
 }

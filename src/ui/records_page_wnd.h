@@ -45,11 +45,7 @@ class CRecordsPageWnd : public MessageTarget, public PageHandler {
     std::function<void(double day)> showDay;
     std::function<void(const Track& run, int sindex)> openRun;
 
-    struct Week {
-        double start = 0;  // its Sunday
-        Totals totals;
-        double firstRunDay = 0;  // 0: no run that week
-    };
+    using Week = PeriodTotals;                                 // from its Sunday
     const std::vector<Week>& weeks() const { return weeks_; }  // oldest first
     const std::vector<TrackDatabase::OverallBest>& bests() const { return bests_; }
     LineChart weekChart() const;
@@ -59,8 +55,8 @@ class CRecordsPageWnd : public MessageTarget, public PageHandler {
 
   private:
     void showTotals(const char* row, const Totals& t);
-    void showMonths(const std::vector<Track>& runs, const DateTimeFields& now);
-    void showWeeks(const std::vector<Track>& runs, double thisWeek);
+    void showMonths(const std::vector<Track>& runs, double today);
+    void showWeeks(const std::vector<Track>& runs, double today);
     void showBests();
     void weekTooltip(int week, int x, int y);
 
