@@ -1,6 +1,7 @@
 #pragma once
 // Little-endian fields of the wire and of the files, whatever the host's byte order.
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace dorvath {
@@ -24,5 +25,22 @@ inline void PutF64(uint8_t* p, double v) {
     PutU32(p, static_cast<uint32_t>(bits));
     PutU32(p + 4, static_cast<uint32_t>(bits >> 32));
 }
+
+// A record's fields at their offsets are read and written by one walk of its layout,
+// `Fields(record, FieldReader{bytes})` or `Fields(record, FieldWriter{bytes})`.
+struct FieldReader {
+    const uint8_t* p;
+    void operator()(size_t at, uint32_t& v) const { v = GetU32(p + at); }
+    void operator()(size_t at, int32_t& v) const { v = GetI32(p + at); }
+    void operator()(size_t at, float& v) const { v = GetF32(p + at); }
+    void operator()(size_t at, double& v) const { v = GetF64(p + at); }
+};
+struct FieldWriter {
+    uint8_t* p;
+    void operator()(size_t at, uint32_t v) const { PutU32(p + at, v); }
+    void operator()(size_t at, int32_t v) const { PutI32(p + at, v); }
+    void operator()(size_t at, float v) const { PutF32(p + at, v); }
+    void operator()(size_t at, double v) const { PutF64(p + at, v); }
+};
 
 }  // namespace dorvath

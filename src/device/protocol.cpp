@@ -123,57 +123,37 @@ std::u16string Utf8ToUtf16(const std::string& s) {
     return out;
 }
 
+namespace {
+
+// Where each field of the watch's structures lies.
+template <class H, class F>
+void HeaderFields(H& h, F&& f) {
+    f(0, h.start_time), f(4, h.record_count), f(8, h.unused), f(12, h.distance_km), f(16, h.kcal),
+        f(20, h.elapsed), f(24, h.pace);
+}
+template <class R, class F>
+void RecordFields(R& r, F&& f) {
+    f(0, r.lat_e6), f(4, r.lng_e6), f(8, r.time), f(12, r.speed), f(16, r.dist), f(24, r.kcal),
+        f(28, r.kind), f(32, r.lap_distance), f(36, r.lap_seconds), f(40, r.pace), f(44, r.atli);
+}
+
+}  // namespace
+
 LogHeader LogHeader::parse(const uint8_t* p) {
     LogHeader h;
-    h.start_time = GetU32(p);
-    h.record_count = GetU32(p + 4);
-    h.unused = GetU32(p + 8);
-    h.distance_km = GetF32(p + 12);
-    h.kcal = GetI32(p + 16);
-    h.elapsed = GetI32(p + 20);
-    h.pace = GetF32(p + 24);
+    HeaderFields(h, FieldReader{p});
     return h;
 }
 
-void LogHeader::serialize(uint8_t* p) const {
-    PutU32(p, start_time);
-    PutU32(p + 4, record_count);
-    PutU32(p + 8, unused);
-    PutF32(p + 12, distance_km);
-    PutI32(p + 16, kcal);
-    PutI32(p + 20, elapsed);
-    PutF32(p + 24, pace);
-}
+void LogHeader::serialize(uint8_t* p) const { HeaderFields(*this, FieldWriter{p}); }
 
 LogRecord LogRecord::parse(const uint8_t* p) {
     LogRecord r;
-    r.lat_e6 = GetI32(p);
-    r.lng_e6 = GetI32(p + 4);
-    r.time = GetU32(p + 8);
-    r.speed = GetF32(p + 12);
-    r.dist = GetF64(p + 16);
-    r.kcal = GetI32(p + 24);
-    r.kind = GetI32(p + 28);
-    r.lap_distance = GetF32(p + 32);
-    r.lap_seconds = GetI32(p + 36);
-    r.pace = GetF32(p + 40);
-    r.atli = GetF32(p + 44);
+    RecordFields(r, FieldReader{p});
     return r;
 }
 
-void LogRecord::serialize(uint8_t* p) const {
-    PutI32(p, lat_e6);
-    PutI32(p + 4, lng_e6);
-    PutU32(p + 8, time);
-    PutF32(p + 12, speed);
-    PutF64(p + 16, dist);
-    PutI32(p + 24, kcal);
-    PutI32(p + 28, kind);
-    PutF32(p + 32, lap_distance);
-    PutI32(p + 36, lap_seconds);
-    PutF32(p + 40, pace);
-    PutF32(p + 44, atli);
-}
+void LogRecord::serialize(uint8_t* p) const { RecordFields(*this, FieldWriter{p}); }
 
 namespace {
 constexpr uint32_t kReadCodes[3] = {CMD_SETTINGS_READ_1, CMD_SETTINGS_READ_2, CMD_SETTINGS_READ_3};

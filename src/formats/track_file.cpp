@@ -55,79 +55,49 @@ constexpr size_t kPointsPerRead = 4096;
 
 // ---- Records ----
 
+// Where each field of a record lies.
+template <class T, class F>
+void TrackFields(T& t, F&& f) {
+    f(0, t.objid), f(8, t.stime), f(16, t.etime), f(24, t.numofpt), f(28, t.elapsed), f(32, t.dist),
+        f(40, t.pace), f(48, t.kcal);
+}
+template <class P, class F>
+void PointFields(P& p, F&& f) {
+    f(0, p.objid), f(4, p.tkid), f(8, p.sindex), f(16, p.time), f(24, p.lat), f(32, p.lng),
+        f(40, p.dist), f(48, p.speed), f(56, p.kcal), f(64, p.pace), f(72, p.atli);
+}
+template <class L, class F>
+void LapFields(L& l, F&& f) {
+    f(0, l.time), f(4, l.dist), f(8, l.kcal), f(12, l.pace), f(16, l.si), f(20, l.ei);
+}
+
 void EncodeTrackRecord(const Track& t, uint8_t out[kTrackRecordSize]) {
     std::memset(out, 0, kTrackRecordSize);
-    PutI32(out + 0, t.objid);
-    PutF64(out + 8, t.stime);
-    PutF64(out + 16, t.etime);
-    PutI32(out + 24, t.numofpt);
-    PutI32(out + 28, t.elapsed);
-    PutF64(out + 32, t.dist);
-    PutF64(out + 40, t.pace);
-    PutI32(out + 48, t.kcal);
+    TrackFields(t, FieldWriter{out});
 }
 
 Track DecodeTrackRecord(const uint8_t in[kTrackRecordSize]) {
     Track t;
-    t.objid = GetI32(in + 0);
-    t.stime = GetF64(in + 8);
-    t.etime = GetF64(in + 16);
-    t.numofpt = GetI32(in + 24);
-    t.elapsed = GetI32(in + 28);
-    t.dist = GetF64(in + 32);
-    t.pace = GetF64(in + 40);
-    t.kcal = GetI32(in + 48);
+    TrackFields(t, FieldReader{in});
     return t;
 }
 
 void EncodePointRecord(const TrackPoint& p, uint8_t out[kPointRecordSize]) {
     std::memset(out, 0, kPointRecordSize);
-    PutI32(out + 0, p.objid);
-    PutI32(out + 4, p.tkid);
-    PutI32(out + 8, p.sindex);
-    PutF64(out + 16, p.time);
-    PutF64(out + 24, p.lat);
-    PutF64(out + 32, p.lng);
-    PutF64(out + 40, p.dist);
-    PutF64(out + 48, p.speed);
-    PutI32(out + 56, p.kcal);
-    PutF64(out + 64, p.pace);
-    PutF64(out + 72, p.atli);
+    PointFields(p, FieldWriter{out});
 }
 
 TrackPoint DecodePointRecord(const uint8_t in[kPointRecordSize]) {
     TrackPoint p;
-    p.objid = GetI32(in + 0);
-    p.tkid = GetI32(in + 4);
-    p.sindex = GetI32(in + 8);
-    p.time = GetF64(in + 16);
-    p.lat = GetF64(in + 24);
-    p.lng = GetF64(in + 32);
-    p.dist = GetF64(in + 40);
-    p.speed = GetF64(in + 48);
-    p.kcal = GetI32(in + 56);
-    p.pace = GetF64(in + 64);
-    p.atli = GetF64(in + 72);
+    PointFields(p, FieldReader{in});
     return p;
 }
 
-void EncodeLapRecord(const Lap& l, uint8_t out[kLapRecordSize]) {
-    PutI32(out + 0, l.time);
-    PutF32(out + 4, l.dist);
-    PutI32(out + 8, l.kcal);
-    PutF32(out + 12, l.pace);
-    PutI32(out + 16, l.si);
-    PutI32(out + 20, l.ei);
-}
+void EncodeLapRecord(const Lap& l, uint8_t out[kLapRecordSize]) { LapFields(l, FieldWriter{out}); }
 
 Lap DecodeLapRecord(const uint8_t in[kLapRecordSize]) {
     Lap l;
-    l.time = GetI32(in + 0);
-    l.dist = GetF32(in + 4);
-    l.kcal = GetI32(in + 8);
-    l.pace = GetF32(in + 12);
-    l.si = GetI32(in + 16);
-    l.ei = GetI32(in + 20);
+    LapFields(l, FieldReader{in});
     return l;
 }
 
