@@ -134,11 +134,15 @@ int DbQuery::columnType(int index) const {
     return sqlite3_column_type(stmt_, index);
 }
 
-int DbQuery::intValue(int index, int nullValue) const {
+sqlite3_value* DbQuery::value(int index) const {
     checkVm();
     checkIndex(index);
     // one column call, then the value: the column calls take the connection's mutex
-    sqlite3_value* v = sqlite3_column_value(stmt_, index);
+    return sqlite3_column_value(stmt_, index);
+}
+
+int DbQuery::intValue(int index, int nullValue) const {
+    sqlite3_value* v = value(index);
     return sqlite3_value_type(v) == SQLITE_NULL ? nullValue : sqlite3_value_int(v);
 }
 
@@ -147,9 +151,7 @@ int DbQuery::intValue(const char* name, int nullValue) const {
 }
 
 double DbQuery::doubleValue(int index, double nullValue) const {
-    checkVm();
-    checkIndex(index);
-    sqlite3_value* v = sqlite3_column_value(stmt_, index);
+    sqlite3_value* v = value(index);
     return sqlite3_value_type(v) == SQLITE_NULL ? nullValue : sqlite3_value_double(v);
 }
 

@@ -426,43 +426,49 @@ bool TrackDatabase::findTrack(int objid, Track& out) {
 
 // ---- Row readers -----------------------------------------------------------------------
 
+namespace {
+
+// The columns of each table's rows, by name.
+template <class T, class F>
+void TrackColumns(T& t, F&& f) {
+    f("objid", t.objid), f("stime", t.stime), f("etime", t.etime), f("numofpt", t.numofpt),
+        f("elapsed", t.elapsed), f("dist", t.dist), f("pace", t.pace), f("kcal", t.kcal);
+}
+template <class P, class F>
+void PointColumns(P& p, F&& f) {
+    f("objid", p.objid), f("tkid", p.tkid), f("sindex", p.sindex), f("time", p.time),
+        f("lat", p.lat), f("lng", p.lng), f("dist", p.dist), f("speed", p.speed), f("kcal", p.kcal),
+        f("pace", p.pace), f("atli", p.atli);
+}
+template <class L, class F>
+void LapColumns(L& l, F&& f) {
+    f("objid", l.objid), f("tkid", l.tkid), f("sindex", l.sindex), f("time", l.time),
+        f("dist", l.dist), f("kcal", l.kcal), f("pace", l.pace), f("si", l.si), f("ei", l.ei);
+}
+
+struct ColumnReader {
+    DbQuery& q;
+    void operator()(const char* name, int& v) const { v = q.intValue(name); }
+    void operator()(const char* name, double& v) const { v = q.doubleValue(name); }
+    void operator()(const char* name, float& v) const {
+        v = static_cast<float>(q.doubleValue(name));
+    }
+};
+
+}  // namespace
+
 void readTrack(DbQuery& q, Track& t) {
-    t.objid = q.intValue("objid");
-    t.stime = q.doubleValue("stime");
-    t.etime = q.doubleValue("etime");
-    t.numofpt = q.intValue("numofpt");
-    t.elapsed = q.intValue("elapsed");
-    t.dist = q.doubleValue("dist");
-    t.pace = q.doubleValue("pace");
-    t.kcal = q.intValue("kcal");
+    TrackColumns(t, ColumnReader{q});
     q.next();
 }
 
 void readTrackPoint(DbQuery& q, TrackPoint& p) {
-    p.objid = q.intValue("objid");
-    p.tkid = q.intValue("tkid");
-    p.sindex = q.intValue("sindex");
-    p.time = q.doubleValue("time");
-    p.lat = q.doubleValue("lat");
-    p.lng = q.doubleValue("lng");
-    p.dist = q.doubleValue("dist");
-    p.speed = q.doubleValue("speed");
-    p.kcal = q.intValue("kcal");
-    p.pace = q.doubleValue("pace");
-    p.atli = q.doubleValue("atli");
+    PointColumns(p, ColumnReader{q});
     q.next();
 }
 
 void readLap(DbQuery& q, Lap& l) {
-    l.objid = q.intValue("objid");
-    l.tkid = q.intValue("tkid");
-    l.sindex = q.intValue("sindex");
-    l.time = q.intValue("time");
-    l.dist = static_cast<float>(q.doubleValue("dist"));
-    l.kcal = q.intValue("kcal");
-    l.pace = static_cast<float>(q.doubleValue("pace"));
-    l.si = q.intValue("si");
-    l.ei = q.intValue("ei");
+    LapColumns(l, ColumnReader{q});
     q.next();
 }
 

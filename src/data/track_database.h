@@ -15,6 +15,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace dorvath {
 
@@ -63,6 +64,7 @@ class DbQuery {
   private:
     void checkVm() const;
     void checkIndex(int index) const;
+    sqlite3_value* value(int index) const;
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
