@@ -16,6 +16,7 @@
 #include "device/log_erasure.h"
 #include "settings/firmware_update.h"
 #include "settings/settings_transfer.h"
+#include "support/raw_sql.h"
 
 namespace dorvath {
 
@@ -187,19 +188,23 @@ std::string CheckConnectionMessage(bool ok, const CountingSink& sink) {
 
 std::string CheckDatabase(TrackDatabase& db, DownloadEnd result, const DownloadStats& stats,
                           const ScriptedReplyLink& link) {
-    const int runs = db.queryInt("select count(*) from TK;");
+    const int runs = RawSql::queryInt(db, "select count(*) from TK;");
     if (runs != stats.stored) return "stored runs differ from the count reported";
     // Every run whole: its row announces exactly the points stored under it, numbered
     // 0, 1, 2 ...; no point or lap outside a run.
-    if (db.queryInt("select count(*) from TK where numofpt != (select count(*) from TKPT "
-                    "where tkid = TK.objid);") != 0)
+    if (RawSql::queryInt(db,
+                         "select count(*) from TK where numofpt != (select count(*) from TKPT "
+                         "where tkid = TK.objid);") != 0)
         return "a run whose numofpt differs from its stored points";
-    if (db.queryInt("select count(*) from (select tkid from TKPT group by tkid having "
-                    "min(sindex) != 0 or max(sindex) != count(*) - 1 or "
-                    "count(distinct sindex) != count(*));") != 0)
+    if (RawSql::queryInt(db,
+                         "select count(*) from (select tkid from TKPT group by tkid having "
+                         "min(sindex) != 0 or max(sindex) != count(*) - 1 or "
+                         "count(distinct sindex) != count(*));") != 0)
         return "points of a run not numbered 0..n-1";
-    if (db.queryInt("select count(*) from TKPT where tkid not in (select objid from TK);") != 0 ||
-        db.queryInt("select count(*) from LAP where tkid not in (select objid from TK);") != 0)
+    if (RawSql::queryInt(
+            db, "select count(*) from TKPT where tkid not in (select objid from TK);") != 0 ||
+        RawSql::queryInt(db,
+                         "select count(*) from LAP where tkid not in (select objid from TK);") != 0)
         return "points or laps without their run";
     if (result == kDownloadComplete &&
         static_cast<uint32_t>(stats.stored + stats.skipped + stats.refused.size()) !=

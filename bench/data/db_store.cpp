@@ -11,6 +11,7 @@
 #include "data/c_format.h"
 #include "data/track_database.h"
 #include "ratio_reporter.h"
+#include "support/raw_sql.h"
 
 using namespace dorvath;
 
@@ -44,9 +45,9 @@ struct Fixture : bench::BenchDatabase {
     int storedRun = 0;
 
     void clear() {
-        db.execute("delete from TK;");
-        db.execute("delete from TKPT;");
-        db.execute("delete from LAP;");
+        RawSql::execute(db, "delete from TK;");
+        RawSql::execute(db, "delete from TKPT;");
+        RawSql::execute(db, "delete from LAP;");
     }
 };
 

@@ -18,6 +18,7 @@
 #include "data/route_line.h"
 #include "data/track_database.h"
 #include "ratio_reporter.h"
+#include "support/raw_sql.h"
 #include "ui/map_routes.h"
 
 using namespace dorvath;
@@ -102,8 +103,8 @@ struct TenYears : bench::BenchDatabase {
     size_t vertices = 0;
     TenYears() {
         // One transaction, no sync: generating 11 million points is not what is measured.
-        db.execute("pragma synchronous=off;");
-        db.execute("begin transaction;");
+        RawSql::execute(db, "pragma synchronous=off;");
+        RawSql::execute(db, "begin transaction;");
         for (int run = 0; run < kRuns; ++run) {
             Track t;
             t.stime = StartOf(run);
@@ -124,8 +125,8 @@ struct TenYears : bench::BenchDatabase {
             db.storeRoute(t, line);
             if (run == kChosen) chosenId = t.objid;
         }
-        db.execute("commit transaction;");
-        db.execute("pragma synchronous=full;");
+        RawSql::execute(db, "commit transaction;");
+        RawSql::execute(db, "pragma synchronous=full;");
     }
 };
 
@@ -190,9 +191,9 @@ int main(int argc, char** argv) {
                 RoutesWire(all).size() / 1e6);
     // The ten years kept for the map's own measure in chromium (bench/startup/routes.js).
     if (const char* keep = std::getenv("DORVATH_BENCH_KEEP"))
-        d.db.execute(SqlFormat("vacuum into '%s';", std::string(keep) + "/velcan.db"));
+        RawSql::execute(d.db, SqlFormat("vacuum into '%s';", std::string(keep) + "/velcan.db"));
     // A database from before the lines, as the first `dorvath routes` after an upgrade finds it.
-    d.db.execute("drop table TKROUTE;");
+    RawSql::execute(d.db, "drop table TKROUTE;");
     const auto t0 = std::chrono::steady_clock::now();
     const int filled = d.db.fillMissingRoutes();
     std::printf("lines made again for %d runs in %.1f s\n", filled,

@@ -19,6 +19,7 @@
 #include "data/track_database.h"
 #include "engine/bridge_engine.h"
 #include "ratio_reporter.h"
+#include "support/raw_sql.h"
 #include "ui/records_page_wnd.h"
 
 using namespace dorvath;
@@ -60,12 +61,12 @@ struct ScaleDb : bench::BenchDatabase {
     int chosenId = 0;
     explicit ScaleDb(bool tenYears) {
         // Generating 650 MB with a sync per run would measure the disk, not the queries.
-        db.execute("pragma synchronous=off;");
+        RawSql::execute(db, "pragma synchronous=off;");
         for (int run = tenYears ? 0 : kChosen; run < (tenYears ? kRuns : kChosen + 1); ++run) {
             const int id = StoreRun(db, run);
             if (run == kChosen) chosenId = id;
         }
-        db.execute("pragma synchronous=full;");
+        RawSql::execute(db, "pragma synchronous=full;");
     }
 };
 
@@ -99,11 +100,11 @@ void Delete(benchmark::State& s, bool big) {
     ScaleDb& d = Db(big);
     for (auto _ : s) {
         s.PauseTiming();
-        d.db.execute("begin transaction;");
+        RawSql::execute(d.db, "begin transaction;");
         s.ResumeTiming();
         d.db.deleteTrack(d.chosenId);
         s.PauseTiming();
-        d.db.execute("rollback transaction;");  // the run is back for the next round
+        RawSql::execute(d.db, "rollback transaction;");  // the run is back for the next round
         s.ResumeTiming();
     }
 }
@@ -215,7 +216,7 @@ double MedianServeStartMs(const std::filesystem::path& dataDir) {
 
 // A database from before the best efforts, as the first start after an upgrade finds it.
 void PrintBackfill(TrackDatabase& db) {
-    db.execute("drop table TKEFFORT;");
+    RawSql::execute(db, "drop table TKEFFORT;");
     const auto t0 = std::chrono::steady_clock::now();
     const int runs = db.fillMissingBests();
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

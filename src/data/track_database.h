@@ -97,9 +97,6 @@ class TrackDatabase {
     // Called when a statement starts waiting for a file another program holds (it then
     // waits up to the busy timeout).
     void setBusyNotice(std::function<void(int timeoutMs)> notice);
-    int execute(const std::string& sql);
-    DbQuery query(const std::string& sql);
-    int queryInt(const std::string& sql);
     bool tableExists(const std::string& name);
     int lastInsertId() const;
     sqlite3* handle() const { return db_; }
@@ -195,7 +192,14 @@ class TrackDatabase {
     bool findTrack(int objid, Track& out);
 
   private:
+    // SQL is written here alone; tests and benchmarks reach it through RawSql.
+    friend class RawSql;
+    int execute(const std::string& sql);
+    DbQuery query(const std::string& sql);
+    int queryInt(const std::string& sql);
+
     void checkDb() const;
+    std::vector<RouteVertex> storedPositions(int tkid);  // a run's points, as vertices
     // A table of ours beside the specified ones, made when first written.
     void ensureTable(const char* create, const char* index);
     void ensureRouteTable();

@@ -37,17 +37,17 @@ Statement Prepare(sqlite3* db, const std::string& sql) {
     return Statement(st);
 }
 
-std::vector<RouteVertex> StoredPositions(TrackDatabase& db, int tkid) {
+}  // namespace
+
+std::vector<RouteVertex> TrackDatabase::storedPositions(int tkid) {
     std::vector<RouteVertex> out;
-    DbQuery q = db.query(SqlFormat("select lat, lng from TKPT where tkid=%d;", tkid));
+    DbQuery q = query(SqlFormat("select lat, lng from TKPT where tkid=%d;", tkid));
     while (!q.atEnd()) {
         out.push_back({q.doubleValue(0), q.doubleValue(1)});
         q.next();
     }
     return out;
 }
-
-}  // namespace
 
 void TrackDatabase::ensureRouteTable() { ensureTable(kCreateRoutes, kRoutesIndex); }
 
@@ -96,8 +96,7 @@ int TrackDatabase::fillMissingRoutes(const std::function<void(int done, int tota
         "delete from TKROUTE where not exists (select 1 from TK where TK.objid = TKROUTE.tkid "
         "and TK.stime = TKROUTE.stime);");
     return fillInSteps(
-        missing,
-        [this](const Track& t) { storeRoute(t, SimplifyRoute(StoredPositions(*this, t.objid))); },
+        missing, [this](const Track& t) { storeRoute(t, SimplifyRoute(storedPositions(t.objid))); },
         progress);
 }
 

@@ -9,6 +9,7 @@
 #include "../data/temp_dir.h"
 #include "data/track_database.h"
 #include "run_command.h"
+#include "support/raw_sql.h"
 
 namespace dorvath {
 namespace {
@@ -37,7 +38,7 @@ TEST(RoutesCommand, AYearsRunsAsGeoJsonCloseToTheirPoints) {
             db.storeTrack(t, pts, laps);
             if (start < OleDateFromFields(2026, 1, 1)) runs[t.objid] = pts;
         }
-        db.execute("delete from TKROUTE;");  // as a database from before the lines
+        RawSql::execute(db, "delete from TKROUTE;");  // as a database from before the lines
     }
     const std::string file = (dir / "routes.geojson").string();
     auto r = RunDorvath({"--data-dir", dir.path().string(), "routes", "--year", "2025", file});

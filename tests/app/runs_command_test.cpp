@@ -4,6 +4,7 @@
 #include "../data/temp_dir.h"
 #include "data/track_database.h"
 #include "run_command.h"
+#include "support/raw_sql.h"
 
 namespace dorvath {
 namespace {
@@ -20,7 +21,7 @@ TEST(StartCommand, EmptyFolderGetsTheDatabaseButNoSettingsFile) {
 
     TrackDatabase db;
     db.open((dir / "velcan.db").string());
-    EXPECT_EQ(db.queryInt("select count(*) from sqlite_master where type='table';"), 3);
+    EXPECT_EQ(RawSql::queryInt(db, "select count(*) from sqlite_master where type='table';"), 3);
     db.close();
     auto mtime = std::filesystem::last_write_time(dir / "velcan.db");
     auto again = RunDorvath({"runs", "--data-dir", dir.path().string()});

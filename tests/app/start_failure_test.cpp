@@ -12,6 +12,7 @@
 #include "app/single_instance.h"
 #include "data/track_database.h"
 #include "run_command.h"
+#include "support/raw_sql.h"
 
 namespace dorvath {
 namespace {
@@ -103,12 +104,12 @@ TEST(StartFailure, ALockedDatabaseIsWaitedForAndSaidSo) {
     ASSERT_EQ(RunDorvath({"runs", "--data-dir", dir.path().string()}).status, 0);
     TrackDatabase holder;
     holder.open((dir / "velcan.db").string());
-    holder.execute("begin exclusive transaction;");
+    RawSql::execute(holder, "begin exclusive transaction;");
     StartedDorvath c = StartDorvath({"runs", "--data-dir", dir.path().string()});
     const std::string text = c.read(true);
     EXPECT_NE(text.find("is in use by another program; waiting up to 60 s"), std::string::npos)
         << text;
-    holder.execute("commit transaction;");
+    RawSql::execute(holder, "commit transaction;");
     EXPECT_EQ(c.wait(), 0);
 }
 

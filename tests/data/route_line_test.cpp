@@ -10,6 +10,7 @@
 #include <random>
 
 #include "data/c_format.h"
+#include "support/raw_sql.h"
 #include "support/with_database.h"
 
 namespace dorvath {
@@ -113,9 +114,9 @@ TEST_F(RouteTable, KeptWithTheRunReadByDatesMadeAgainAndDeleted) {
     expectLines({a, b});    // by start; the run without positions has no line
     EXPECT_TRUE(db.runsWithoutRoutes().empty());
     // A damaged line and a missing one are left out, then made again; a stray row goes.
-    db.execute(CFormat("update TKROUTE set n = n + 1 where tkid = %d;", a.objid));
-    db.execute(CFormat("delete from TKROUTE where tkid = %d;", b.objid));
-    db.execute("insert into TKROUTE values (999, 45000.3, 0, x'');");
+    RawSql::execute(db, CFormat("update TKROUTE set n = n + 1 where tkid = %d;", a.objid));
+    RawSql::execute(db, CFormat("delete from TKROUTE where tkid = %d;", b.objid));
+    RawSql::execute(db, "insert into TKROUTE values (999, 45000.3, 0, x'');");
     expectLines({});
     EXPECT_EQ(db.runsWithoutRoutes().size(), 2u);
     EXPECT_EQ(db.fillMissingRoutes(), 2);

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "data/track_database.h"
+#include "support/raw_sql.h"
 #include "temp_dir.h"
 
 namespace dorvath {
@@ -166,16 +167,16 @@ TEST(StoredBests, KeptWithTheirRunFoundAgainForOlderRunsAndTiedToTheFirstRun) {
     EXPECT_EQ(bests[1].best.seconds, 300);
 
     // Rows that cannot be true are not records, and their run gets its efforts again.
-    db.execute("update TKEFFORT set seconds = -3 where metres = 400;");
-    db.execute("update TKEFFORT set metres = 999 where metres = 1000;");
+    RawSql::execute(db, "update TKEFFORT set seconds = -3 where metres = 400;");
+    RawSql::execute(db, "update TKEFFORT set metres = 999 where metres = 1000;");
     EXPECT_TRUE(db.overallBests().empty());
     EXPECT_EQ(db.runsWithoutBests().size(), 2u);
-    db.execute("delete from TKEFFORT;");  // a database from before the table
+    RawSql::execute(db, "delete from TKEFFORT;");  // a database from before the table
     EXPECT_EQ(db.runsWithoutBests().size(), 2u);
     EXPECT_EQ(db.fillMissingBests(), 2);
     EXPECT_EQ(db.overallBests()[0].run.objid, first);
     db.deleteTrack(first);
-    EXPECT_EQ(db.queryInt("select count(*) from TKEFFORT;"), kEfforts);
+    EXPECT_EQ(RawSql::queryInt(db, "select count(*) from TKEFFORT;"), kEfforts);
     EXPECT_EQ(db.overallBests()[0].run.objid, later);
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "data/c_format.h"
+#include "support/raw_sql.h"
 #include "support/with_database.h"
 #include "temp_dir.h"
 
@@ -45,7 +46,8 @@ std::string ThrownText(const std::function<void()>& f) {
 
 TEST_F(DatabaseTest, SchemaIsCreatedOnceWithTheExactStatements) {
     std::vector<std::string> sql;
-    DbQuery q = db.query("select sql from sqlite_master where type='table' order by rowid;");
+    DbQuery q =
+        RawSql::query(db, "select sql from sqlite_master where type='table' order by rowid;");
     while (!q.atEnd()) {
         sql.push_back(q.columnText(0));
         q.next();
@@ -65,8 +67,9 @@ TEST_F(DatabaseTest, SchemaIsCreatedOnceWithTheExactStatements) {
     db.close();
     db.open((dir / "velcan.db").string());
     db.createTables();  // second start: nothing altered, nothing lost
-    EXPECT_EQ(db.queryInt("select count(*) from sqlite_master where type='table' and name in "
-                          "('TK','TKPT','LAP');"),
+    EXPECT_EQ(RawSql::queryInt(db,
+                               "select count(*) from sqlite_master where type='table' and name in "
+                               "('TK','TKPT','LAP');"),
               3);
     EXPECT_EQ(count("TKPT"), 3);
 }
@@ -77,16 +80,16 @@ TEST(DatabaseCreate, TablesAreMadeWholeOrNotAtAll) {
     test::TempDir dir;
     TrackDatabase db;
     db.open((dir / "velcan.db").string());
-    db.execute("create view TKPT as select 1;");  // the second table cannot be made
+    RawSql::execute(db, "create view TKPT as select 1;");  // the second table cannot be made
     EXPECT_THROW(db.createTables(), CppSQLite3Exception);
     EXPECT_FALSE(db.tableExists("TK"));
-    db.execute("drop view TKPT;");
+    RawSql::execute(db, "drop view TKPT;");
     db.createTables();
     EXPECT_TRUE(db.tableExists("TK") && db.tableExists("TKPT") && db.tableExists("LAP"));
     EXPECT_FALSE(db.indexesMissing());
     // Points whose run table is gone: said to be damaged, and left as they are.
-    db.execute("insert into TKPT (tkid, sindex) values (1, 0);");
-    db.execute("drop table TK;");
+    RawSql::execute(db, "insert into TKPT (tkid, sindex) values (1, 0);");
+    RawSql::execute(db, "drop table TK;");
     try {
         db.createTables();
         ADD_FAILURE() << "a damaged database was opened";
@@ -100,13 +103,13 @@ TEST(DatabaseCreate, TablesAreMadeWholeOrNotAtAll) {
 // reading every row of every run.
 TEST_F(DatabaseTest, RunQueriesFindTheirRowsThroughIndexes) {
     for (const char* name : {"TKPT_tkid", "LAP_tkid", "TK_stime"})
-        db.execute(std::string("drop index ") + name + ";");
+        RawSql::execute(db, std::string("drop index ") + name + ";");
     EXPECT_TRUE(db.indexesMissing());
     db.createTables();
     EXPECT_FALSE(db.indexesMissing());
     auto plan = [&](const std::string& sql) {
         std::string all;
-        DbQuery q = db.query("explain query plan " + sql);
+        DbQuery q = RawSql::query(db, "explain query plan " + sql);
         while (!q.atEnd()) {
             all += q.columnText(q.columnIndex("detail"));
             all += "\n";
@@ -154,7 +157,7 @@ TEST_F(DatabaseTest, PointsStoreExactlyWhatTheirStatementTextWould) {
     // decimals (SQLite's own text-to-double may land one unit in the last place away).
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> any(-200.0, 50000.0);
-    db.execute("begin transaction;");
+    RawSql::execute(db, "begin transaction;");
     for (int i = 0; i < 3000; ++i) {
         TrackPoint p;
         p.tkid = 1;
@@ -167,12 +170,13 @@ TEST_F(DatabaseTest, PointsStoreExactlyWhatTheirStatementTextWould) {
         p.atli = any(rng) / 7;
         if (i == 0) p.lat = 0.0000005;  // exactly half a step
         db.insertTrackPoint(p);
-        db.execute(SqlFormat(
-            "insert into TKPT (tkid,sindex,time,lat,lng,dist,speed,kcal,pace,atli) values "
-            "(%d,%d,%f,%f,%f,%f,%f,%d,%f,%f);",
-            2, p.sindex, p.time, p.lat, p.lng, p.dist, p.speed, p.kcal, p.pace, p.atli));
+        RawSql::execute(
+            db, SqlFormat(
+                    "insert into TKPT (tkid,sindex,time,lat,lng,dist,speed,kcal,pace,atli) values "
+                    "(%d,%d,%f,%f,%f,%f,%f,%d,%f,%f);",
+                    2, p.sindex, p.time, p.lat, p.lng, p.dist, p.speed, p.kcal, p.pace, p.atli));
     }
-    db.execute("commit transaction;");
+    RawSql::execute(db, "commit transaction;");
     auto a = db.trackPoints(1), b = db.trackPoints(2);
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) {
@@ -294,9 +298,9 @@ TEST_F(DatabaseTest, DeleteRemovesTheRunFromAllThreeTables) {
 TEST_F(DatabaseTest, AFailedRunIsStoredNotAtAll) {
     storeRun(45000.1, 3, 1);
     // A trigger makes the fifth point's insert fail inside the transaction.
-    db.execute(
-        "create trigger fail_fifth before insert on TKPT when new.sindex = 4 "
-        "begin select raise(abort, 'disk full'); end;");
+    RawSql::execute(db,
+                    "create trigger fail_fifth before insert on TKPT when new.sindex = 4 "
+                    "begin select raise(abort, 'disk full'); end;");
     Track t;
     t.stime = 45001.5;
     std::vector<TrackPoint> pts(10);
@@ -308,26 +312,26 @@ TEST_F(DatabaseTest, AFailedRunIsStoredNotAtAll) {
     EXPECT_EQ(db.findTrackAt(45001.5), 0);
     // the connection is usable again and not left inside a transaction
     EXPECT_TRUE(sqlite3_get_autocommit(db.handle()));
-    db.execute("drop trigger fail_fifth;");
+    RawSql::execute(db, "drop trigger fail_fifth;");
     storeRun(45002.5, 10, 2);
     EXPECT_EQ(count("TKPT"), 13);
 }
 
 TEST_F(DatabaseTest, EmptyResultIsAtEndAtOnce) {
-    DbQuery q = db.query("select * from TK;");
+    DbQuery q = RawSql::query(db, "select * from TK;");
     EXPECT_TRUE(q.atEnd());
     EXPECT_TRUE(db.allTracks().empty());
 }
 
 TEST_F(DatabaseTest, WrapperErrorsCarryTheirTexts) {
-    EXPECT_EQ(ThrownText([&] { db.execute("selec nothing;"); }),
+    EXPECT_EQ(ThrownText([&] { RawSql::execute(db, "selec nothing;"); }),
               "SQLITE_ERROR[1]: near \"selec\": syntax error");
     // a prepare failure has no detail after the blank
-    EXPECT_EQ(ThrownText([&] { db.query("selec nothing;"); }), "SQLITE_ERROR[1]: ");
-    EXPECT_EQ(ThrownText([&] { db.queryInt("select * from TK;"); }),
+    EXPECT_EQ(ThrownText([&] { RawSql::query(db, "selec nothing;"); }), "SQLITE_ERROR[1]: ");
+    EXPECT_EQ(ThrownText([&] { RawSql::queryInt(db, "select * from TK;"); }),
               "CPPSQLITE_ERROR[1000]: Invalid scalar query");
     storeRun(45000.1, 1, 0);
-    DbQuery q = db.query("select * from TK;");
+    DbQuery q = RawSql::query(db, "select * from TK;");
     EXPECT_EQ(ThrownText([&] { q.columnIndex("Objid"); }),
               "CPPSQLITE_ERROR[1000]: Invalid field name requested");
     EXPECT_EQ(ThrownText([&] { q.columnIndex(nullptr); }),
@@ -342,7 +346,7 @@ TEST_F(DatabaseTest, WrapperErrorsCarryTheirTexts) {
     EXPECT_NO_THROW(q.finalize());
     EXPECT_FALSE(moved.atEnd());
     db.close();
-    EXPECT_EQ(ThrownText([&] { db.execute("select 1;"); }),
+    EXPECT_EQ(ThrownText([&] { RawSql::execute(db, "select 1;"); }),
               "CPPSQLITE_ERROR[1000]: Database not open");
     EXPECT_EQ(ThrownText([&] { db.tableExists("TK"); }),
               "CPPSQLITE_ERROR[1000]: Database not open");

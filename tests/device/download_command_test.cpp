@@ -7,6 +7,7 @@
 #include "data/temp_dir.h"
 #include "data/track.h"
 #include "data/track_database.h"
+#include "support/raw_sql.h"
 
 namespace dorvath {
 namespace {
@@ -133,13 +134,14 @@ TEST_F(ScenarioCommand, CtrlCStopsAfterTheStoredRunsAndExits130) {
         db.open((dir / "velcan.db").string());
         std::vector<int> points;
         for (const Track& t : db.allTracks()) {
-            EXPECT_EQ(db.queryInt(
-                          "select count(*) from TKPT where tkid=" + std::to_string(t.objid) + ";"),
+            EXPECT_EQ(RawSql::queryInt(db, "select count(*) from TKPT where tkid=" +
+                                               std::to_string(t.objid) + ";"),
                       t.numofpt);
             points.push_back(t.numofpt);
         }
-        EXPECT_EQ(
-            db.queryInt("select count(*) from TKPT where tkid not in (select objid from TK);"), 0);
+        EXPECT_EQ(RawSql::queryInt(
+                      db, "select count(*) from TKPT where tkid not in (select objid from TK);"),
+                  0);
         return points;
     };
     EXPECT_EQ(whole(), std::vector<int>{3000});

@@ -11,6 +11,7 @@
 #include "app/run_command.h"
 #include "data/temp_dir.h"
 #include "data/track_database.h"
+#include "support/raw_sql.h"
 
 namespace dorvath {
 namespace {
@@ -25,12 +26,16 @@ void ExpectEveryRunWhole(const std::filesystem::path& db) try {
     d.open(db.string());
     if (!d.tableExists("TK")) return;  // killed before the tables were made
     for (const Track& t : d.allTracks())
-        EXPECT_EQ(
-            d.queryInt("select count(*) from TKPT where tkid=" + std::to_string(t.objid) + ";"),
-            t.numofpt)
+        EXPECT_EQ(RawSql::queryInt(
+                      d, "select count(*) from TKPT where tkid=" + std::to_string(t.objid) + ";"),
+                  t.numofpt)
             << "run " << t.objid;
-    EXPECT_EQ(d.queryInt("select count(*) from TKPT where tkid not in (select objid from TK);"), 0);
-    EXPECT_EQ(d.queryInt("select count(*) from LAP where tkid not in (select objid from TK);"), 0);
+    EXPECT_EQ(
+        RawSql::queryInt(d, "select count(*) from TKPT where tkid not in (select objid from TK);"),
+        0);
+    EXPECT_EQ(
+        RawSql::queryInt(d, "select count(*) from LAP where tkid not in (select objid from TK);"),
+        0);
 } catch (const CppSQLite3Exception& e) {
     ADD_FAILURE() << e.what();
 }
@@ -83,7 +88,7 @@ TEST_F(KilledStore, KilledAtAnyMomentLeavesNoGhostAndTheNextDownloadStoresTheRun
         auto runs = d.allTracks();
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].numofpt, kPoints);
-        EXPECT_EQ(d.queryInt("select count(*) from TKPT;"), kPoints);
+        EXPECT_EQ(RawSql::queryInt(d, "select count(*) from TKPT;"), kPoints);
     }
 
     // An import killed half-way likewise stores nothing of the run it was in.

@@ -9,6 +9,7 @@
 #include "data/c_format.h"
 #include "data/track.h"
 #include "sim_fixture.h"
+#include "support/raw_sql.h"
 
 namespace dorvath {
 namespace {
@@ -343,7 +344,7 @@ TEST_F(DownloadTest, SecondDownloadStoresNothing) {
 TEST_F(DownloadTest, AChangedTimeZoneStoresNoLogTwice) {
     for (bool before : {false, true}) {
         SCOPED_TRACE(before ? "a database from before raw starts" : "raw starts kept");
-        db.execute("delete from TK; delete from TKPT; drop table if exists TKRAW;");
+        RawSql::execute(db, "delete from TK; delete from TKPT; drop table if exists TKRAW;");
         scenario.logs = {FixLog(800000, 70), FixLog(900000, 3)};
         scenario.logs[1].records.push_back(LapMarker(900003));
         ++scenario.logs[1].header.record_count;
@@ -353,7 +354,7 @@ TEST_F(DownloadTest, AChangedTimeZoneStoresNoLogTwice) {
             start();
             ASSERT_EQ(download(), kDownloadComplete);
             EXPECT_EQ(stats.stored, bias == -540 ? 2 : 0) << bias;
-            if (before && bias == -540) db.execute("drop table TKRAW;");
+            if (before && bias == -540) RawSql::execute(db, "drop table TKRAW;");
         }
         EXPECT_EQ(count("TK"), 2);
         scenario.logs.push_back(FixLog(950000, 5));
@@ -434,9 +435,9 @@ TEST_F(DownloadTest, StopInSecondLogKeepsTheFirstAndTheNextDownloadStoresTheRest
     EXPECT_EQ(count("TK"), 3);
     EXPECT_EQ(count("TKPT"), 470);
     for (const Track& r : db.allTracks())
-        EXPECT_EQ(
-            db.queryInt("select count(*) from TKPT where tkid=" + std::to_string(r.objid) + ";"),
-            r.numofpt);
+        EXPECT_EQ(RawSql::queryInt(
+                      db, "select count(*) from TKPT where tkid=" + std::to_string(r.objid) + ";"),
+                  r.numofpt);
 
     // A stop asked for before the start ends before the first header, with nothing sent
     // after the count.
@@ -464,8 +465,8 @@ TEST_F(DownloadTest, LateOrShortReplyEndsTheDownloadLikeATimeOut) {
                           Case{"short reply", {}, inSecondStream, 0, 1},
                           Case{"late 150 ms", inSecondStream, {}, 150, 2}}) {
         SCOPED_TRACE(c.name);
-        db.execute("delete from TK;");
-        db.execute("delete from TKPT;");
+        RawSql::execute(db, "delete from TK;");
+        RawSql::execute(db, "delete from TKPT;");
         scenario = {};
         scenario.logs.push_back(FixLog(1000000, 100));
         scenario.logs.push_back(FixLog(2000000, 100));
@@ -502,7 +503,7 @@ TEST_F(DownloadTest, AFaultOfTheWatchFailsTheDownloadAfterWhatCameWhole) {
               [](WatchScenario& s) { s.faults.stopAfterReports = 6 + 2 + 2 + 1 + 64; }, 0,
               Wire::WriteTimedOut}}) {
         SCOPED_TRACE(f.name);
-        db.execute("delete from TK; delete from TKPT;");
+        RawSql::execute(db, "delete from TK; delete from TKPT;");
         scenario = {};
         scenario.logs.push_back(FixLog(1000000, 100));
         f.make(scenario);
@@ -521,8 +522,8 @@ TEST_F(DownloadTest, AFaultOfTheWatchFailsTheDownloadAfterWhatCameWhole) {
 TEST_F(DownloadTest, DatabaseErrorLeavesNoHalfRunAndTheLinkClosed) {
     scenario.logs.push_back(FixLog(1000000, 5));
     scenario.logs.push_back(FixLog(2000000, 5));
-    db.execute("drop table LAP;");
-    db.execute("create table LAP (objid integer primary key);");  // inserts will fail
+    RawSql::execute(db, "drop table LAP;");
+    RawSql::execute(db, "create table LAP (objid integer primary key);");  // inserts will fail
     scenario.logs[1].records.push_back(LapMarker(2000006));
     scenario.logs[1].header.record_count = 6;
     start();
@@ -536,8 +537,8 @@ TEST_F(DownloadTest, DatabaseErrorLeavesNoHalfRunAndTheLinkClosed) {
     EXPECT_EQ(count("TK"), 1);
     EXPECT_EQ(count("TKPT"), 5);
     // The connection is usable again: nothing was left in a transaction.
-    EXPECT_NO_THROW(db.execute("begin transaction;"));
-    db.execute("commit transaction;");
+    EXPECT_NO_THROW(RawSql::execute(db, "begin transaction;"));
+    RawSql::execute(db, "commit transaction;");
 }
 
 TEST_F(DownloadTest, UnknownPathDoesNotOpen) {

@@ -13,6 +13,7 @@
 #include "device/sim/simulated_link.h"
 #include "device/sim/simulated_watches.h"
 #include "device/sim/watch_simulator.h"
+#include "support/raw_sql.h"
 
 namespace dorvath::test {
 
@@ -79,7 +80,7 @@ class SimFixture : public ::testing::Test {
     }
 
     int count(const char* table) {
-        return db.queryInt(std::string("select count(*) from ") + table + ";");
+        return RawSql::queryInt(db, std::string("select count(*) from ") + table + ";");
     }
 
     // Host writes whose first four bytes are `code`.

@@ -12,6 +12,7 @@
 #include "formats/file_formats.h"
 #include "formats/fit_file.h"
 #include "sample_runs.h"
+#include "support/raw_sql.h"
 
 namespace dorvath::test {
 namespace {
@@ -61,7 +62,7 @@ class RunImport : public ExportTest {
         EXPECT_TRUE(FindFileFormat(format)->write({file, run}, db, kTokyo).ok);
         return file;
     }
-    int runsIn() { return into.queryInt("select count(*) from TK;"); }
+    int runsIn() { return RawSql::queryInt(into, "select count(*) from TK;"); }
 
     TrackDatabase into;
     std::vector<TrackPoint> points;
@@ -219,7 +220,8 @@ TEST_P(Refusal, ABadFileIsRefusedByNameAndTheOthersComeIn) {
     EXPECT_NE(t.refusals[0].find(bad.name), std::string::npos) << t.refusals[0];
     EXPECT_NE(t.refusals[0].find(bad.reason), std::string::npos) << t.refusals[0];
     EXPECT_EQ(runsIn(), 1);
-    EXPECT_EQ(into.queryInt("select count(*) from TKPT;"), static_cast<int>(points.size()));
+    EXPECT_EQ(RawSql::queryInt(into, "select count(*) from TKPT;"),
+              static_cast<int>(points.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

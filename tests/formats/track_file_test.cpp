@@ -12,6 +12,7 @@
 
 #include "export_fixture.h"
 #include "sample_runs.h"
+#include "support/raw_sql.h"
 
 namespace dorvath::test {
 namespace {
@@ -162,7 +163,7 @@ std::string Columns(TrackDatabase& d) {
          {"select stime,etime,numofpt,elapsed,dist,pace,kcal from TK order by objid;",
           "select sindex,time,lat,lng,dist,speed,kcal,pace,atli from TKPT order by objid;",
           "select sindex,time,dist,kcal,pace,si,ei from LAP order by objid;"}) {
-        DbQuery q = d.query(sql);
+        DbQuery q = RawSql::query(d, sql);
         for (; !q.atEnd(); q.next()) {
             for (int c = 0; c < q.columnCount(); ++c) out += std::string(q.columnText(c)) + "|";
             out += "\n";
@@ -233,7 +234,7 @@ TEST_P(CarriedRuns, ComeBackWithEveryStoredColumn) {
     EXPECT_EQ(r->imported, 2);
     if (GetParam().cut > 0) {
         EXPECT_NE(r->note.find("without laps"), std::string::npos) << r->note;
-        db.execute("delete from LAP;");
+        RawSql::execute(db, "delete from LAP;");
     }
     EXPECT_EQ(Columns(other), Columns(db));
 }
@@ -250,7 +251,7 @@ TEST_F(TrackFile, OpeningTwiceStoresTwice) {
 // A stored count that disagrees with the stored points must not make the file unreadable.
 TEST_F(TrackFile, RecordCountIsThePointsActuallyWritten) {
     Track a = store(SamplePoints(), SampleTrack(SamplePoints()));
-    db.execute("update TK set numofpt=99;");
+    RawSql::execute(db, "update TK set numofpt=99;");
     ASSERT_TRUE(db.findTrack(a.objid, a));
     ASSERT_EQ(a.numofpt, 99);
     ASSERT_TRUE(SaveTrackFile(dir / "a.trk", {a, a}, db).ok);
@@ -272,7 +273,7 @@ TEST_F(TrackFile, SaveToMissingFolderFailsAndWritesNothing) {
 TEST_F(TrackFile, SaveWithDatabaseErrorKeepsOldFile) {
     Track a = store(SamplePoints(), SampleTrack(SamplePoints()));
     WriteBytes(dir / "a.trk", "old");
-    db.execute("drop table TKPT;");
+    RawSql::execute(db, "drop table TKPT;");
     SaveResult r = SaveTrackFile(dir / "a.trk", {a}, db);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.reason.empty());
@@ -413,9 +414,9 @@ TEST_F(TrackFile, MissingFileAndFolderAreRefused) {
 TEST_F(TrackFile, DatabaseRefusalRollsTheRunBack) {
     std::string block = SampleBlock();
     WriteBytes(dir / "two.trk", Le32(2) + block + block);
-    db.execute(
-        "create trigger stop after insert on TKPT when new.sindex = 2 and "
-        "(select count(*) from TK) > 1 begin select raise(abort, 'full'); end;");
+    RawSql::execute(db,
+                    "create trigger stop after insert on TKPT when new.sindex = 2 and "
+                    "(select count(*) from TK) > 1 begin select raise(abort, 'full'); end;");
     ImportResult r = OpenTrackFile(dir / "two.trk", db);
     EXPECT_EQ(r->refused, 1u);
     EXPECT_EQ(r->imported, 1);

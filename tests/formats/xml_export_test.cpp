@@ -11,6 +11,7 @@
 #include "formats/kml_file.h"
 #include "formats/xml_file.h"
 #include "sample_runs.h"
+#include "support/raw_sql.h"
 
 namespace dorvath::test {
 namespace {
@@ -147,7 +148,7 @@ TEST_F(XmlExport, FailedWriteKeepsOldFileWhole) {
 
 TEST_F(XmlExport, DatabaseErrorIsReportedNotThrown) {
     Track t = store(SamplePoints(), SampleTrack(SamplePoints()));
-    db.execute("drop table TKPT;");
+    RawSql::execute(db, "drop table TKPT;");
     ExportResult r = ExportGpx({dir / "run.gpx", t}, db, 0);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.reason.find("SQLITE_ERROR"), std::string::npos) << r.reason;

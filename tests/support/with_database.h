@@ -4,6 +4,7 @@
 
 #include "data/temp_dir.h"
 #include "data/track_database.h"
+#include "support/raw_sql.h"
 
 namespace dorvath::test {
 
@@ -14,7 +15,7 @@ class WithDatabase : public ::testing::Test {
         db.createTables();
     }
     int count(const char* table) {
-        return db.queryInt(std::string("select count(*) from ") + table + ";");
+        return RawSql::queryInt(db, std::string("select count(*) from ") + table + ";");
     }
 
     TempDir dir;

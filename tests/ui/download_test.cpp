@@ -15,6 +15,7 @@
 #include "device/sim/simulated_watches.h"
 #include "device/sim/watch_simulator.h"
 #include "support/dialog_press.h"
+#include "support/raw_sql.h"
 #include "support/recording_html_engine.h"
 #include "support/test_frame_host.h"
 #include "ui/download_dialog.h"
@@ -97,7 +98,7 @@ class DownloadTest : public ::testing::Test {
         return out;
     }
     int count(const char* table) {
-        return db.queryInt(std::string("select count(*) from ") + table + ";");
+        return RawSql::queryInt(db, std::string("select count(*) from ") + table + ";");
     }
     int dones() const {
         return static_cast<int>(std::count(probe.ids.begin(), probe.ids.end(), WM_DOWNLOAD_DONE));
@@ -189,7 +190,7 @@ TEST_F(DownloadTest, AWatchThatAnswersNothingEndsTheDialogAtOnce) {
 TEST_F(DownloadTest, ADatabaseErrorStillEndsTheDialog) {
     WatchScenario s = Holding({FixLog(kStart, 10)});
     plugIn(s);
-    db.execute("drop table TKPT;");
+    RawSql::execute(db, "drop table TKPT;");
     testing::internal::CaptureStderr();
     engine.click("main", "download");
     std::string err = testing::internal::GetCapturedStderr();

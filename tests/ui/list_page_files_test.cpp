@@ -9,6 +9,7 @@
 #include "data/app_state.h"
 #include "data/track_database.h"
 #include "list_page_fixture.h"
+#include "support/raw_sql.h"
 
 namespace dorvath {
 namespace {
@@ -223,7 +224,7 @@ TEST_F(ListPageFilesTest, AFailedFileCommandOrDatabaseErrorSaysWhyAndThePageGoes
     EXPECT_EQ(db.allTracks().size(), 3u);
     EXPECT_EQ(page->views().dayTracks.size(), 3u);
 
-    db.execute("drop table LAP;");
+    RawSql::execute(db, "drop table LAP;");
     said = nextMessage([&] { openRun(0); });
     ASSERT_EQ(said.size(), 2u);
     EXPECT_EQ(said[0], "データベースのエラーです");

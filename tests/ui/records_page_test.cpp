@@ -7,6 +7,7 @@
 #include "data/app_state.h"
 #include "data/track_database.h"
 #include "device/sim/simulated_watches.h"
+#include "support/raw_sql.h"
 #include "support/recording_html_engine.h"
 #include "support/test_frame_host.h"
 #include "support/with_database.h"
@@ -117,7 +118,7 @@ TEST_F(RecordsPageTest, ABarShowsItsWeekAndABestOpensItsRun) {
 }
 
 TEST_F(RecordsPageTest, ADatabaseFromBeforeTheBestsGetsThemOnce) {
-    db.execute("drop table TKEFFORT;");
+    RawSql::execute(db, "drop table TKEFFORT;");
     records().fillMissingBests();
     EXPECT_FALSE(engine.operations("dialog").empty());  // the loading dialog was up
     EXPECT_EQ(db.overallBests().size(), 5u);
