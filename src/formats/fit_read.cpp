@@ -192,9 +192,9 @@ void TakeSession(const Values& v, Collected& out) {
     out.sessions.push_back(std::move(s));
 }
 
-// The messages of one file's data, which starts at byte `base` of the bytes read; "" or why
+// The messages of one file's data, which starts at byte `base` of the bytes read, or why
 // they cannot be read.
-std::string ReadMessages(const uint8_t* d, size_t size, size_t base, Collected& out) {
+Result<> ReadMessages(const uint8_t* d, size_t size, size_t base, Collected& out) {
     std::array<Definition, 16> defs{};
     std::optional<uint32_t> lastTime;
     Values values;
@@ -207,7 +207,8 @@ std::string ReadMessages(const uint8_t* d, size_t size, size_t base, Collected& 
         if (header & kCompressedTime) {
             local = (header >> 5) & 0x03;
             if (!lastTime)
-                return CFormat("a compressed timestamp at byte %u comes before any timestamp", at);
+                return Failure{
+                    CFormat("a compressed timestamp at byte %u comes before any timestamp", at)};
             const uint32_t offset = header & 0x1Fu;
             // The offset counts on from the last full time's low five bits, rolling over.
             uint32_t t = (*lastTime & ~0x1Fu) + offset;
@@ -215,11 +216,12 @@ std::string ReadMessages(const uint8_t* d, size_t size, size_t base, Collected& 
             compressedTime = lastTime = t;
         } else if (header & kDefinition) {
             if (size - pos < 5)
-                return CFormat("the definition at byte %u does not fit in the data", at);
+                return Failure{CFormat("the definition at byte %u does not fit in the data", at)};
             Definition def;
             def.defined = true;
             const uint8_t arch = d[pos + 1];
-            if (arch > 1) return CFormat("the definition at byte %u has byte order %u", at, arch);
+            if (arch > 1)
+                return Failure{CFormat("the definition at byte %u has byte order %u", at, arch)};
             def.bigEndian = arch == 1;
             def.global = static_cast<uint16_t>(Unsigned(d + pos + 2, 2, def.bigEndian));
             const size_t count = d[pos + 4];
@@ -228,7 +230,7 @@ std::string ReadMessages(const uint8_t* d, size_t size, size_t base, Collected& 
             size_t need = count * 3 + (developer ? 1 : 0);
             if (size - pos >= need && developer) need += size_t(d[pos + count * 3]) * 3;
             if (size - pos < need)
-                return CFormat("the definition at byte %u does not fit in the data", at);
+                return Failure{CFormat("the definition at byte %u does not fit in the data", at)};
             for (size_t i = 0; i < count; ++i, pos += 3) {
                 def.fields.push_back({d[pos], d[pos + 1], d[pos + 2]});
                 def.size += d[pos + 1];
@@ -241,10 +243,10 @@ std::string ReadMessages(const uint8_t* d, size_t size, size_t base, Collected& 
         }
         const Definition& def = defs[local];
         if (!def.defined)
-            return CFormat("the message at byte %u uses local number %u, which nothing defined", at,
-                           local);
+            return Failure{CFormat(
+                "the message at byte %u uses local number %u, which nothing defined", at, local)};
         if (size - pos < def.size)
-            return CFormat("the message at byte %u runs past the end of the data", at);
+            return Failure{CFormat("the message at byte %u runs past the end of the data", at)};
         values.clear();
         const uint8_t* p = d + pos;
         for (const FieldDef& f : def.fields) {
@@ -266,32 +268,31 @@ std::string ReadMessages(const uint8_t* d, size_t size, size_t base, Collected& 
         else if (def.global == kSessionMesg)
             TakeSession(values, out);
     }
-    return {};
+    return Result<>::success();
 }
 
 uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-// One file of a chain starting at `at`, which moves past its CRC; "" or why not.
-std::string ReadOneFile(std::string_view bytes, size_t& at, Collected& out) {
+// One file of a chain starting at `at`, which moves past its CRC, or why not.
+Result<> ReadOneFile(std::string_view bytes, size_t& at, Collected& out) {
     const auto* b = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
     const size_t left = bytes.size() - at;
     const size_t headerSize = b[0];
-    if (left < headerSize) return "the file is cut short inside its header";
+    if (left < headerSize) return Failure{"the file is cut short inside its header"};
     const uint32_t dataSize = GetU32(b + 4);
     if (headerSize == kHeaderSize && GetU16(b + 12) != 0 &&
         GetU16(b + 12) != Crc({bytes.data() + at, kShortHeaderSize}))
-        return "the FIT header's CRC does not match";
+        return Failure{"the FIT header's CRC does not match"};
     if (uint64_t(headerSize) + dataSize + 2 > left)
-        return CFormat("the file is cut short: its header promises %u bytes after it, %u are there",
-                       uint64_t(dataSize) + 2, left - headerSize);
+        return Failure{
+            CFormat("the file is cut short: its header promises %u bytes after it, %u are there",
+                    uint64_t(dataSize) + 2, left - headerSize)};
     const size_t crcAt = headerSize + dataSize;
     if (GetU16(b + crcAt) != Crc({bytes.data() + at, crcAt}))
-        return "the FIT file's CRC does not match";
-    if (std::string why = ReadMessages(b + headerSize, dataSize, at + headerSize, out);
-        !why.empty())
-        return why;
+        return Failure{"the FIT file's CRC does not match"};
+    DORVATH_TRY(ReadMessages(b + headerSize, dataSize, at + headerSize, out));
     at += crcAt + 2;
-    return {};
+    return Result<>::success();
 }
 
 // The points within [from, to] and the laps starting there, each lap by its first point.
@@ -322,8 +323,7 @@ FileRuns ReadFit(const std::string& bytes) {
     size_t at = 0;
     // Chained files follow one another; whatever trails the last one is not ours to judge.
     while (at < bytes.size() && LooksLikeFit(bytes.substr(at, kShortHeaderSize)))
-        if (std::string why = ReadOneFile(bytes, at, c); !why.empty())
-            return FileRuns::failure(why);
+        DORVATH_TRY(ReadOneFile(bytes, at, c));
     std::vector<FileRun> runs;
     const double inf = std::numeric_limits<double>::infinity();
     if (c.sessions.empty()) {
