@@ -59,10 +59,9 @@ Result<RoutesArgs> Parse(const std::vector<std::string>& args) {
             year = y;
         } else if ((w == "--from" || w == "--to") && hasValue) {
             const std::string& text = args[++i];
-            double day = 0;
-            if (!ParseDay(text, day))
-                return R::failure(CFormat("%s '%s' is not a date (YYYY-MM-DD)", w, text));
-            (w == "--from" ? from : to) = day;
+            const Result<double> day = ParseDay(text);
+            if (!day) return R::failure(w + " " + day.reason);
+            (w == "--from" ? from : to) = *day;
             (w == "--from" ? fromText : toText) = text;
         } else if (w.rfind("--", 0) == 0) {
             return R::failure("");

@@ -12,13 +12,12 @@ int ListRuns(Program& program, const std::vector<std::string>& args) {
     std::optional<double> day;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--day" && i + 1 < args.size()) {
-            double d;
-            if (!ParseDay(args[++i], d)) {
-                std::fprintf(stderr, "dorvath runs: '%s' is not a date (YYYY-MM-DD)\n",
-                             args[i].c_str());
+            const Result<double> d = ParseDay(args[++i]);
+            if (!d) {
+                std::fprintf(stderr, "dorvath runs: %s\n", d.reason.c_str());
                 return 2;
             }
-            day = d;
+            day = *d;
         } else {
             std::fprintf(stderr, "usage: dorvath runs [--day YYYY-MM-DD]\n");
             return 2;

@@ -60,10 +60,9 @@ Result<ExportArgs> Parse(const std::vector<std::string>& args) {
             a.force = true;
         } else if ((w == "--from" || w == "--to") && hasValue) {
             const std::string& text = args[++i];
-            double day = 0;
-            if (!ParseDay(text, day))
-                return R::failure(CFormat("%s '%s' is not a date (YYYY-MM-DD)", w, text));
-            (w == "--from" ? a.from : a.to) = day;
+            const Result<double> day = ParseDay(text);
+            if (!day) return R::failure(w + " " + day.reason);
+            (w == "--from" ? a.from : a.to) = *day;
             (w == "--from" ? fromText : toText) = text;
         } else if (w == "--utc-offset" && hasValue) {
             a.utcOffset = ParseUtcOffset(args[++i]);

@@ -21,13 +21,15 @@ Result<Track> FindRun(TrackDatabase& db, const std::string& text) {
     return Result<Track>::success(run);
 }
 
-bool ParseDay(const std::string& s, double& day) {
+Result<double> ParseDay(const std::string& s) {
+    const Failure none{"'" + s + "' is not a date (YYYY-MM-DD)"};
     int y, m, d;
     char tail;
-    if (std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return false;
-    if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1900 || y > 9999) return false;
-    day = OleDateFromFields(y, m, d);
-    return OleDateToFields(day).day == d;  // 2026-02-30 is not a day
+    if (std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return none;
+    if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1900 || y > 9999) return none;
+    const double day = OleDateFromFields(y, m, d);
+    if (OleDateToFields(day).day != d) return none;  // 2026-02-30 is not a day
+    return Result<double>::success(day);
 }
 
 }  // namespace dorvath

@@ -12,7 +12,8 @@ namespace dorvath {
 // no run has it (the commands then say so and exit 2).
 Result<Track> FindRun(TrackDatabase& db, const std::string& text);
 
-// A date "YYYY-MM-DD" of the command line as the day at 00:00; false when it is none.
-bool ParseDay(const std::string& text, double& day);
+// A date "YYYY-MM-DD" of the command line as the day at 00:00; fails naming the text when
+// it is none.
+Result<double> ParseDay(const std::string& text);
 
 }  // namespace dorvath
