@@ -29,16 +29,14 @@ size_t MapLineStride(size_t mapPoints) { return std::max<size_t>(1, mapPoints / 
 std::string MapLineXml(const std::vector<TrackPoint>& mapPoints) {
     TiXmlDocument doc;
     doc.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
-    auto* track = new TiXmlElement("track");
-    doc.LinkEndChild(track);
+    TiXmlElement* track = AddElement(&doc, "track");
     const size_t stride = MapLineStride(mapPoints.size());
     for (size_t i = 0; i < mapPoints.size(); i += stride) {
         const TrackPoint& p = mapPoints[i];
-        auto* point = new TiXmlElement("point");
+        TiXmlElement* point = AddElement(track, "point");
         point->SetAttribute("id", CFormat("%d", p.objid));
         point->SetAttribute("lat", CFormat("%.6f", p.lat));
         point->SetAttribute("lng", CFormat("%.6f", p.lng));
-        track->LinkEndChild(point);
     }
     return PrintXml(doc);
 }
