@@ -200,6 +200,9 @@ class TrackDatabase {
 
     void checkDb() const;
     std::vector<RouteVertex> storedPositions(int tkid);  // a run's points, as vertices
+    // Two columns of a run's points ("time, dist"), row by row in recording order.
+    void readPointColumns(const char* columns, int tkid,
+                          const std::function<void(double, double)>& take);
     // A table of ours beside the specified ones, made when first written.
     void ensureTable(const char* create, const char* index);
     void ensureRouteTable();

@@ -41,11 +41,9 @@ Statement Prepare(sqlite3* db, const std::string& sql) {
 
 std::vector<RouteVertex> TrackDatabase::storedPositions(int tkid) {
     std::vector<RouteVertex> out;
-    DbQuery q = query(SqlFormat("select lat, lng from TKPT where tkid=%d;", tkid));
-    while (!q.atEnd()) {
-        out.push_back({q.doubleValue(0), q.doubleValue(1)});
-        q.next();
-    }
+    readPointColumns("lat, lng", tkid, [&out](double lat, double lng) {
+        out.push_back({lat, lng});
+    });
     return out;
 }
 

@@ -127,12 +127,16 @@ std::vector<Track> TrackDatabase::runsWithoutBests() {
 
 std::vector<TimeAndDistance> TrackDatabase::timesAndDistances(int tkid) {
     std::vector<TimeAndDistance> out;
-    DbQuery q = query(SqlFormat("select time, dist from TKPT where tkid=%d;", tkid));
-    while (!q.atEnd()) {
-        out.push_back({q.doubleValue(0), q.doubleValue(1)});
-        q.next();
-    }
+    readPointColumns("time, dist", tkid, [&out](double time, double dist) {
+        out.push_back({time, dist});
+    });
     return out;
+}
+
+void TrackDatabase::readPointColumns(const char* columns, int tkid,
+                                     const std::function<void(double, double)>& take) {
+    DbQuery q = query(SqlFormat("select %s from TKPT where tkid=%d;", columns, tkid));
+    for (; !q.atEnd(); q.next()) take(q.doubleValue(0), q.doubleValue(1));
 }
 
 int TrackDatabase::fillMissingBests(const std::function<void(int done, int total)>& progress) {
